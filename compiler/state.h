@@ -1,0 +1,63 @@
+// The compiler's program-wide state: run options, file state, counters, the line
+// buffer and the TVECT. Single static objects, reused for every line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "library/disc.h"
+#include "library/utility.h"
+
+inline constexpr uint16_t kLineChars = 256;
+inline constexpr uint16_t kTvectCapacity = 256;
+
+// One byte per flag: 0 off, 0xFF on.
+struct RunOptions {
+  uint8_t partial_strip;  // /1
+  uint8_t full_strip;     // /S
+  uint8_t keep_output;    // /K
+  uint8_t token_strip;    // /Z
+  uint8_t prefix_strip;   // /P
+  uint8_t tvect_dump;     // /X
+  uint8_t output_wanted;  // /1 /S /Z /P
+};
+
+struct FileState {
+  uint8_t open;
+  int16_t handle;  // -1 while none is open
+  std::array<char, kExpandedNameSize> expanded_name;
+};
+
+// 16-bit, wrapping silently.
+struct RunCounters {
+  uint16_t lines;
+  uint16_t statements;
+  uint16_t comments;
+  uint16_t labels;
+  uint16_t syntax_errors;
+  uint16_t warnings;  // semantic warnings
+};
+
+// The TVECT length lies directly before the TVECT bytes; /X writes both.
+struct TvectArea {
+  uint16_t length;
+  std::array<uint8_t, kTvectCapacity> bytes;
+};
+
+extern RunOptions run_options;
+extern FileState input_file;
+extern FileState output_file;
+extern uint32_t input_file_size;
+extern uint32_t output_file_size;
+extern RunCounters run_counters;
+extern std::array<uint8_t, kLineChars + 1> line_buffer;  // at most 256 characters and NUL
+extern TvectArea tvect;
+extern uint16_t caret_column;
+extern uint8_t line_prefix_state;  // 0 before the loop, 1 in it, 2 after it
+extern TimeStamp start_time;
+
+// Reads the 16-bit little-endian word at a TVECT offset (0 past the end).
+uint16_t tvect_word(uint16_t offset);
+
+// Back to the state at program start; called at the start of every run.
+void reset_compiler_state();

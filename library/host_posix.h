@@ -1,0 +1,53 @@
+// The POSIX host: every DOS and BIOS service of host.h on Linux and other POSIX
+// systems. Declared here so that test hosts can derive from it; only
+// host_posix.cc includes system headers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "library/host.h"
+
+class PosixHost : public Host {
+ public:
+  PosixHost();
+  ~PosixHost() override;
+
+  // Builds the command tail from the program's arguments as DOS would: a blank,
+  // the arguments joined by single blanks, CR; cut at 126 characters.
+  void set_arguments(int argc, const char* const* argv);
+
+  uint16_t version() override;
+  const uint8_t* command_tail() override;
+  [[noreturn]] void exit(uint8_t code) override;
+  void write_stdout(const uint8_t* bytes, uint16_t count) override;
+  void write_tty(uint8_t ch) override;
+  void get_cursor(uint8_t* row, uint8_t* column) override;
+  void set_cursor(uint8_t row, uint8_t column) override;
+  uint8_t video_mode() override;
+  bool key_waiting() override;
+  Key read_key() override;
+  DosDate get_date() override;
+  DosTime get_time() override;
+  uint8_t current_drive() override;
+  DosError current_directory(uint8_t drive, char* dir64) override;
+  DosError open_handle(const char* asciiz_name, uint8_t access, int16_t* handle) override;
+  DosError create_handle(const char* asciiz_name, uint16_t attributes, int16_t* handle) override;
+  DosError delete_file(const char* asciiz_name) override;
+  DosError position_handle(int16_t handle, uint8_t method, uint32_t offset,
+                           uint32_t* position) override;
+  DosError read_handle(int16_t handle, void* buffer, uint16_t count,
+                       uint16_t* bytes_read) override;
+  DosError write_handle(int16_t handle, const void* buffer, uint16_t count,
+                        uint16_t* bytes_written) override;
+  DosError close_handle(int16_t handle) override;
+  DosError exec(const char* asciiz_path, const ExecBlock* block) override;
+  bool voice_vector_set() override;
+  bool voice_call(IntRegs* regs) override;
+
+ protected:
+  std::array<uint8_t, 128> tail_{};
+  uint8_t cursor_row_ = 0;
+  uint8_t cursor_column_ = 0;
+  int voice_socket_ = -1;  // the module keeps one connection while the driver answers
+};
