@@ -1,0 +1,5 @@
+// Control-structure domains: the domain stack and its checks.
+#include "checks/checks.h"
+
+void CHECK_DOMAINS() {}
+void LIST_INCOMPLETE_DOMAINS() {}
