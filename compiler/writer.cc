@@ -1,16 +1,422 @@
-// The output writer (first cut: every routine present, bodies to follow).
+// The output writer: the text forms partial, full, token and prefix strip, the
+// TVECT dump, and the output buffer with its write-out. The statement loop owns
+// the output file; it flushes, measures, closes and deletes it at the end.
 #include "compiler/writer.h"
 
-void WRITE_STATEMENT() {}
-void WRITE_ERROR_LINE() {}
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "compiler/state.h"
+#include "compiler/writer_tables.h"
+#include "library/disc.h"
+#include "library/dos.h"
+
+namespace {
+
+constexpr uint8_t kBlank = ' ';
+constexpr uint8_t kQuote = '"';
+constexpr uint8_t kBackquote = '`';
+constexpr uint8_t kComment = ';';
+constexpr uint8_t kLineEnd = 13;  // the output file's lines end with a lone CR
+constexpr uint16_t kNoSubCode = 0xFFFF;
+constexpr uint16_t kNumericAssignment = 1000;
+constexpr uint16_t kStringAssignment = 1001;
+constexpr uint8_t kTokenFloor = 128;  // a text that starts at or above it starts with a token
+
+std::array<uint8_t, kOutputBufferSize> output_buffer;
+uint16_t output_fill = 0;
+
+uint8_t* text() { return line_buffer.data(); }
+
+uint16_t clamp_length(uint16_t length) { return std::min(length, kLineChars); }
+
+uint16_t end_text(uint16_t length) {
+  line_buffer[length] = 0;
+  return length;
+}
+
+// Length of the NUL-terminated text in the line buffer (cut at kLineChars).
+uint16_t line_length() {
+  uint16_t length = 0;
+  while (length < kLineChars && line_buffer[length] != 0) ++length;
+  return end_text(length);
+}
+
+// The end (one past the closing quote, or the end of the text) of the quoted
+// string that opens at `start`. A backquote pairs with the byte after it, but
+// never reaches beyond the end of the text.
+uint16_t quoted_end(uint16_t start, uint16_t length) {
+  uint16_t at = static_cast<uint16_t>(start + 1);
+  while (at < length) {
+    if (line_buffer[at] == kQuote) return static_cast<uint16_t>(at + 1);
+    at = static_cast<uint16_t>(at + (line_buffer[at] == kBackquote ? 2 : 1));
+  }
+  return length;
+}
+
+// Copies the quoted string at `from` down to `to` (to <= from); gives its length.
+uint16_t copy_quoted(uint16_t from, uint16_t to, uint16_t length) {
+  const uint16_t end = quoted_end(from, length);
+  const uint16_t count = static_cast<uint16_t>(end - from);
+  std::memmove(text() + to, text() + from, count);
+  return count;
+}
+
+bool is_operator(uint8_t ch) {
+  switch (ch) {
+    case '=': case '+': case '-': case '/': case '*': case '\\':
+    case '^': case '&': case '|': case '~': case ',': case ' ':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_word_char(uint8_t ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+         ch == '_' || ch == '`' || ch == 127;
+}
+
+bool is_letter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+uint8_t fold(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
+
+uint16_t statement_code() { return tvect_word(2); }
+
+// The SET option's sub-code: the one-value KEYWORD token after the head.
+uint16_t set_sub_code() {
+  if (tvect.length < 8 || tvect.bytes[4] != 0x05 || tvect.bytes[5] != 0x01) return kNoSubCode;
+  return tvect_word(6);
+}
+
+uint8_t token_value(unsigned number) { return static_cast<uint8_t>(256 - number); }
+
+// Steps 1 to 3, shared by every text form.
+uint16_t compacted_line() {
+  uint16_t length = STRIP_COMMENT(line_length());
+  length = COLLAPSE_BLANKS(length);
+  return DROP_OPERATOR_BLANKS(length);
+}
+
+void write_partial_strip() { WRITE_LINE(text(), compacted_line()); }
+
+void write_full_strip(uint16_t code) {
+  const uint16_t length = compacted_line();
+  WRITE_LINE(text(), code == 0 ? COMPACT_LABEL(length) : SHORTEN_KEYWORDS(length));
+}
+
+void write_token_strip(uint16_t code) {
+  uint16_t length = compacted_line();
+  if (code == 0) {
+    length = COMPACT_LABEL(length);
+  } else {
+    if (code < kNumericAssignment) length = SHORTEN_KEYWORDS(length);
+    length = TOKENIZE_OPERANDS(TOKENIZE_STATEMENT(length));
+  }
+  WRITE_LINE(text(), length);
+}
+
+void write_prefix_strip(uint16_t code) {
+  uint16_t length = compacted_line();
+  std::array<uint8_t, 2> prefix{0, 0};
+  if (code == 0) {
+    length = COMPACT_LABEL(length);
+  } else if (code < kNumericAssignment) {
+    length = SHORTEN_KEYWORDS(length);
+    if (code < kStatementTableSize) prefix = {0xFE, token_value(code)};
+  } else if (code == kNumericAssignment) {
+    prefix = {0xFC, 0xFF};
+  } else if (code == kStringAssignment) {
+    prefix = {0xFB, 0xFF};
+  }
+  // Like the line's CR, the prefix goes out unchecked: a failed write was reported.
+  if (prefix[0] != 0) (void)PUT_OUTPUT(prefix.data(), 2);
+  WRITE_LINE(text(), length);
+}
+
+// One record: the TVECT length word, little-endian, then that many TVECT bytes.
+void write_tvect_record() {
+  const uint16_t count = std::min(tvect.length, kTvectCapacity);
+  std::array<uint8_t, 2 + kTvectCapacity> record;
+  record[0] = static_cast<uint8_t>(count & 0xFF);
+  record[1] = static_cast<uint8_t>(count >> 8);
+  std::copy_n(tvect.bytes.begin(), count, record.begin() + 2);
+  (void)PUT_OUTPUT(record.data(), static_cast<uint16_t>(2 + count));
+}
+
+}  // namespace
+
+// The first form switch that is on decides: /X, /1, /S, /Z, /P; none writes
+// nothing. Nothing is written either while no output file is open (/X with one
+// file name).
+void WRITE_STATEMENT() {
+  if (!output_file.open) return;
+  const uint16_t code = statement_code();
+  if (run_options.tvect_dump) {
+    write_tvect_record();
+  } else if (run_options.partial_strip) {
+    write_partial_strip();
+  } else if (run_options.full_strip) {
+    write_full_strip(code);
+  } else if (run_options.token_strip) {
+    write_token_strip(code);
+  } else if (run_options.prefix_strip) {
+    write_prefix_strip(code);
+  }
+}
+
+// Partial strip whatever form was chosen, also with none; nothing under /X.
+void WRITE_ERROR_LINE() {
+  if (run_options.tvect_dump || !output_file.open) return;
+  write_partial_strip();
+}
+
+// Stores bytes behind the fill count. When they do not fit, the buffer is
+// written out first; if that fails nothing is stored and the result is false.
+// A record that fills the buffer exactly stays in it until the next byte.
 bool PUT_OUTPUT(const uint8_t* bytes, uint16_t count) {
-  (void)bytes;
-  (void)count;
+  while (count > kOutputBufferSize) {  // more than a buffer: in buffer-sized pieces
+    if (!PUT_OUTPUT(bytes, kOutputBufferSize)) return false;
+    bytes += kOutputBufferSize;
+    count = static_cast<uint16_t>(count - kOutputBufferSize);
+  }
+  if (output_fill + count > kOutputBufferSize) {
+    if (!FLUSH_OUTPUT()) return false;
+    output_fill = 0;
+  }
+  if (count > 0) std::memcpy(output_buffer.data() + output_fill, bytes, count);
+  output_fill = static_cast<uint16_t>(output_fill + count);
   return true;
 }
-bool FLUSH_OUTPUT() { return true; }
-void WRITE_LINE(const uint8_t* text, uint16_t length) {
-  (void)text;
-  (void)length;
+
+// Writes the buffer's content to the output file; the caller empties it after
+// success. A failed or short write prints "Error writing to file: " and gives
+// false; the bytes that did not reach the file stay, so the next overflow tries
+// them again. Bytes a short write did deliver are dropped from the buffer, so a
+// retry cannot write them twice.
+bool FLUSH_OUTPUT() {
+  if (output_fill == 0) return true;
+  uint16_t written = 0;
+  const DosError error = WRITE(output_file.handle, output_buffer.data(), output_fill, &written);
+  if (error == 0 && written == output_fill) return true;
+  if (written > 0 && written < output_fill) {
+    output_fill = static_cast<uint16_t>(output_fill - written);
+    std::memmove(output_buffer.data(), output_buffer.data() + written, output_fill);
+  }
+  DOS_STRING_OUT("Error writing to file: \r\n$");
+  return false;
 }
-void reset_writer() {}
+
+// The text and one CR. Neither store is checked: a lost text may still leave its CR.
+void WRITE_LINE(const uint8_t* line, uint16_t length) {
+  (void)PUT_OUTPUT(line, length);
+  (void)PUT_OUTPUT(&kLineEnd, 1);
+}
+
+void reset_writer() { output_fill = 0; }
+
+// Trailing blanks inside a string left open to the end of the text belong to it.
+uint16_t STRIP_COMMENT(uint16_t length) {
+  length = clamp_length(length);
+  uint16_t from = 0;
+  while (from < length && line_buffer[from] == kBlank) ++from;
+  uint16_t to = 0;
+  uint16_t kept = 0;  // the end of the last quoted string: blanks before it stay
+  while (from < length && line_buffer[from] != kComment) {
+    if (line_buffer[from] == kQuote) {
+      const uint16_t count = copy_quoted(from, to, length);
+      from = static_cast<uint16_t>(from + count);
+      to = static_cast<uint16_t>(to + count);
+      kept = to;
+    } else {
+      line_buffer[to++] = line_buffer[from++];
+    }
+  }
+  while (to > kept && line_buffer[to - 1] == kBlank) --to;
+  return end_text(to);
+}
+
+uint16_t COLLAPSE_BLANKS(uint16_t length) {
+  length = clamp_length(length);
+  uint16_t from = 0;
+  uint16_t to = 0;
+  bool after_blank = false;
+  while (from < length) {
+    const uint8_t ch = line_buffer[from];
+    if (ch == kQuote) {
+      const uint16_t count = copy_quoted(from, to, length);
+      from = static_cast<uint16_t>(from + count);
+      to = static_cast<uint16_t>(to + count);
+      after_blank = false;
+    } else {
+      ++from;
+      if (ch == kBlank && after_blank) continue;
+      after_blank = ch == kBlank;
+      line_buffer[to++] = ch;
+    }
+  }
+  return end_text(to);
+}
+
+uint16_t DROP_OPERATOR_BLANKS(uint16_t length) {
+  length = clamp_length(length);
+  uint16_t from = 0;
+  uint16_t to = 0;
+  while (from < length) {
+    const uint8_t ch = line_buffer[from];
+    if (ch == kQuote) {
+      const uint16_t count = copy_quoted(from, to, length);
+      from = static_cast<uint16_t>(from + count);
+      to = static_cast<uint16_t>(to + count);
+      continue;
+    }
+    if (ch == kBlank) {
+      // the character before it as written out, and the one after it as read
+      const bool before = to > 0 && is_operator(line_buffer[to - 1]);
+      const bool after = from + 1 < length && is_operator(line_buffer[from + 1]);
+      if (before || after) {
+        ++from;
+        continue;
+      }
+    }
+    line_buffer[to++] = line_buffer[from++];
+  }
+  return end_text(to);
+}
+
+uint16_t COMPACT_LABEL(uint16_t length) {
+  length = clamp_length(length);
+  if (length <= 9) return end_text(length);
+  uint16_t kept = 8;
+  while (kept > 0 && line_buffer[kept - 1] == kBlank) --kept;
+  line_buffer[kept++] = ':';
+  return end_text(kept);
+}
+
+// Cuts the first n runs of word characters to 4, n from the word-count tables.
+// After each run one more character is passed over, whatever it is; when that
+// character opens a quoted string the whole string is passed over, so no word
+// inside it is cut.
+uint16_t SHORTEN_KEYWORDS(uint16_t length) {
+  length = clamp_length(length);
+  const uint16_t code = statement_code();
+  unsigned words = 0;
+  if (code == kSetStatementCode) {
+    const uint16_t sub_code = set_sub_code();
+    words = sub_code < kSetTableSize ? kSetWordCountTable[sub_code] : 0;
+  } else if (code < kStatementTableSize) {
+    words = kWordCountTable[code];
+  }
+  uint16_t at = 0;
+  for (; words > 0 && at < length; --words) {
+    uint16_t run = 0;
+    while (at + run < length && is_word_char(line_buffer[at + run])) ++run;
+    if (run > 4) {
+      const uint16_t tail = static_cast<uint16_t>(at + run);
+      std::memmove(text() + at + 4, text() + tail, length - tail);
+      length = static_cast<uint16_t>(length - (run - 4));
+      run = 4;
+    }
+    at = static_cast<uint16_t>(at + run);
+    if (at < length && line_buffer[at] == kQuote) {
+      at = quoted_end(at, length);
+    } else {
+      ++at;
+    }
+  }
+  return end_text(length);
+}
+
+uint16_t TOKENIZE_STATEMENT(uint16_t length) {
+  length = clamp_length(length);
+  const uint16_t code = statement_code();
+  uint16_t replaced = 0;
+  uint8_t marker = 0;
+  uint8_t value = 0;
+  NameMatch name{};
+  if (code == kSetStatementCode) {
+    const uint16_t sub_code = set_sub_code();
+    if (sub_code < kSetTableSize) {
+      replaced = kSetKeywordLengthTable[sub_code];
+      marker = 0xFF;
+      value = token_value(sub_code);
+    }
+  } else if (code < kStatementTableSize) {
+    replaced = kKeywordLengthTable[code];
+    marker = 0xFE;
+    value = token_value(code);
+  } else if (code == kNumericAssignment) {
+    if (LOOKUP_NAME(kNNameTable, 0, length, &name)) {
+      replaced = name.length;
+      marker = 0xFC;
+      value = token_value(name.position);
+    }
+  } else if (code == kStringAssignment) {
+    if (LOOKUP_NAME(kSNameTable, 0, length, &name)) {
+      marker = 0xFB;
+    } else if (LOOKUP_NAME(kVNameTable, 0, length, &name)) {
+      marker = 0xFA;
+    }
+    if (marker != 0) {
+      replaced = name.length;
+      value = token_value(name.position);
+    }
+  }
+  if (marker == 0) return end_text(length);
+  replaced = std::min(replaced, length);
+  // The text grows by 2 less what is replaced; past the line's room its end is cut.
+  const uint16_t rest = std::min<uint16_t>(static_cast<uint16_t>(length - replaced),
+                                           kLineChars - 2);
+  std::memmove(text() + 2, text() + replaced, rest);
+  line_buffer[0] = marker;
+  line_buffer[1] = value;
+  return end_text(static_cast<uint16_t>(rest + 2));
+}
+
+uint16_t TOKENIZE_OPERANDS(uint16_t length) {
+  length = clamp_length(length);
+  if (length == 0 || line_buffer[0] < kTokenFloor) return end_text(length);
+  uint16_t from = 2;
+  uint16_t to = 2;
+  NameMatch name{};
+  while (from < length) {
+    const uint8_t ch = line_buffer[from];
+    if (ch == kQuote) {
+      const uint16_t count = copy_quoted(from, to, length);
+      from = static_cast<uint16_t>(from + count);
+      to = static_cast<uint16_t>(to + count);
+    } else if (is_letter(ch) && LOOKUP_NAME(kOperandKeywordTable, from, length, &name)) {
+      line_buffer[to++] = token_value(name.position);
+      from = static_cast<uint16_t>(from + name.length);
+    } else {
+      line_buffer[to++] = line_buffer[from++];
+    }
+  }
+  return end_text(to);
+}
+
+bool LOOKUP_NAME(std::span<const uint8_t> table, uint16_t position, uint16_t length,
+                 NameMatch* found) {
+  length = clamp_length(length);
+  size_t at = 0;
+  unsigned number = 0;
+  while (at < table.size()) {
+    const uint8_t size = table[at];
+    ++number;
+    const size_t name = at + 1;
+    at = name + size;
+    if (at > table.size()) return false;  // a cut-off table entry ends the walk
+    if (size == 0 || position + size > length) continue;
+    bool same = true;
+    for (uint8_t i = 0; same && i < size; ++i) {
+      same = fold(line_buffer[position + i]) == fold(table[name + i]);
+    }
+    if (same) {
+      found->position = static_cast<uint8_t>(number);
+      found->length = size;
+      return true;
+    }
+  }
+  return false;
+}

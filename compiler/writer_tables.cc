@@ -1,0 +1,163 @@
+// The output writer's tables. The count and length tables are laid out 16
+// entries to a line, the first index of each line in its comment.
+#include "compiler/writer_tables.h"
+
+#include <string_view>
+
+namespace {
+
+// Packs names into the length-prefixed form.
+template <size_t kCount>
+constexpr size_t packed_size(const std::array<std::string_view, kCount>& names) {
+  size_t size = 0;
+  for (std::string_view name : names) size += 1 + name.size();
+  return size;
+}
+
+template <size_t kSize, size_t kCount>
+constexpr std::array<uint8_t, kSize> pack_names(const std::array<std::string_view, kCount>& names) {
+  std::array<uint8_t, kSize> bytes{};
+  size_t at = 0;
+  for (std::string_view name : names) {
+    bytes[at++] = static_cast<uint8_t>(name.size());
+    for (char ch : name) bytes[at++] = static_cast<uint8_t>(ch);
+  }
+  return bytes;
+}
+
+// A variable-name table: the letter with the numbers count-1 down to 0 in decimal.
+constexpr size_t variable_table_size(uint8_t count) {
+  size_t size = 0;
+  for (unsigned number = 0; number < count; ++number) size += number < 10 ? 3 : 4;
+  return size;
+}
+
+template <uint8_t kCount>
+constexpr std::array<uint8_t, variable_table_size(kCount)> variable_names(char letter) {
+  std::array<uint8_t, variable_table_size(kCount)> bytes{};
+  size_t at = 0;
+  for (int number = kCount - 1; number >= 0; --number) {
+    bytes[at++] = number < 10 ? 2 : 3;
+    bytes[at++] = static_cast<uint8_t>(letter);
+    if (number >= 10) bytes[at++] = static_cast<uint8_t>('0' + number / 10);
+    bytes[at++] = static_cast<uint8_t>('0' + number % 10);
+  }
+  return bytes;
+}
+
+constexpr auto kNNameBytes = variable_names<kNNames>('N');
+constexpr auto kVNameBytes = variable_names<kVNames>('V');
+constexpr auto kSNameBytes = variable_names<kSNames>('S');
+
+// By position from 1; the token of a name is 256 - its position. "TEXT" stands
+// twice: a search always stops at 6, so 43 is never reached.
+constexpr std::array<std::string_view, kOperandKeywords> kOperandNames = {
+    "ON",   "OFF",  "BLAC", "BROW",     "LTRE",     "TEXT",     "BLUE", "LTGR", "LTMA",    "TCONTRAST",  // 1
+    "GREE", "DKGR", "YELL", "CYAN",     "LTBL",     "WHIT",     "RED",  "LTGN", "DEFAULT", "MAGE",       // 11
+    "LTCY", "CONTRAST", "CLOS", "SUSP", "RESU",     "OPEN",     "MARK", "ANSI", "TTY",     "VIDT",       // 21
+    "VT10", "VT52", "KERM", "XMOD",     "WXMO",     "RXMO",     "YMOD", "ASCI", "CISB",    "BYMO",       // 31
+    "QUIC", "ZMOD", "TEXT", "BINA",     "APPE",     "ESCA",     "SILE", "GOSU", "CLEA",    "UNTI",       // 41
+    "FOR",  "NOT ", "FOUN", "CONN",     "SUCCESS ", "FAILURE ", "LINK", "WAIT", "ERROR ",  "FLAG",       // 51
+    "EOF",  "HITK", "MONO", "ZERO",     "GT ",      "LT ",      "GE ",  "LE ",  "EQ ",     "NE ",        // 61
+    "FIND", "ISFI", "ISDL", "NULL",     "TRAC",     "STRC",     "ISSC", "FCAL", "RECE",    "ALPH",       // 71
+    "NUME", "SPEC", "PRIN", "XOFF",     "ALLO",     "OVER",     "FULL", "FKEY", "AND ",    "OR ",        // 81
+    "XOR ", "N0",   "N1",   "N2",       "N3",       "N4",       "N5",   "N6",   "N7",      "N8",         // 91
+    "N9",   "S0",   "S1",   "S2",       "S3",       "S4",       "S5",   "S6",   "S7",      "S8",         // 101
+    "S9",   "NOT",  "AND",  "OR",       "XOR",      "CONT",     "DEFA", "TCON", "SUCC",    "FAIL",       // 111
+    "ERRO",                                                                                              // 121
+};
+
+constexpr auto kOperandKeywordBytes =
+    pack_names<packed_size(kOperandNames)>(kOperandNames);
+
+constexpr bool all_in(const auto& table, std::initializer_list<uint8_t> allowed) {
+  for (uint8_t value : table) {
+    bool found = false;
+    for (uint8_t ok : allowed) found = found || value == ok;
+    if (!found) return false;
+  }
+  return true;
+}
+
+// Names with a trailing blank carry exactly one, at the end, and no name is empty.
+constexpr bool blanks_only_trailing(const std::array<std::string_view, kOperandKeywords>& names) {
+  for (std::string_view name : names) {
+    if (name.empty()) return false;
+    for (size_t i = 0; i + 1 < name.size(); ++i)
+      if (name[i] == ' ') return false;
+  }
+  return true;
+}
+
+constexpr int trailing_blank_names(const std::array<std::string_view, kOperandKeywords>& names) {
+  int count = 0;
+  for (std::string_view name : names) count += name.back() == ' ' ? 1 : 0;
+  return count;
+}
+
+static_assert(blanks_only_trailing(kOperandNames));
+static_assert(trailing_blank_names(kOperandNames) == 13);
+static_assert(kOperandNames[5] == "TEXT" && kOperandNames[42] == "TEXT");
+static_assert(kNNameBytes.size() == 390 && kSNameBytes.size() == 110);
+
+}  // namespace
+
+constexpr std::array<uint8_t, kStatementTableSize> kWordCountTable = {
+    0, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0,  // 0
+    1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1,  // 16
+    1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 1, 0, 1, 1, 1, 0,  // 32
+    0, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 48
+    0, 1, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0,  // 64
+    1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 0, 0, 1, 1, 1, 1,  // 80
+    0, 0, 1, 1, 0, 1, 1, 0, 2, 1, 2, 1, 1, 1, 1, 1,  // 96
+    1, 1, 0, 0, 1, 3, 1, 1, 1, 0, 1, 0, 0, 0, 1, 1,  // 112
+    1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 1, 1,  // 128
+    1, 1, 1, 2, 0, 1, 0, 1, 1, 2, 1, 1, 0, 1, 1, 1,  // 144
+    0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1,  // 160
+    0, 0,                                            // 176
+};
+
+constexpr std::array<uint8_t, kStatementTableSize> kKeywordLengthTable = {
+    0, 5, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4,  // 0
+    5, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 5, 4, 5,  // 16
+    5, 5, 5, 4, 5, 5, 5, 5, 5, 4, 5, 4, 5, 5, 5, 3,  // 32
+    4, 5, 5, 4, 4, 5, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 48
+    5, 5, 5, 5, 4, 5, 5, 4, 5, 5, 4, 4, 4, 5, 5, 4,  // 64
+    5, 4, 5, 5, 4, 5, 5, 5, 5, 3, 4, 5, 5, 5, 5, 5,  // 80
+    5, 5, 5, 5, 3, 5, 5, 3, 5, 5, 4, 5, 5, 5, 5, 5,  // 96
+    5, 5, 4, 4, 5, 3, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 112
+    5, 5, 5, 5, 5, 4, 3, 4, 5, 5, 5, 5, 5, 4, 5, 5,  // 128
+    5, 5, 5, 5, 5, 5, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 144
+    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 160
+    4, 4,                                            // 176
+};
+
+constexpr std::array<uint8_t, kSetTableSize> kSetWordCountTable = {
+    0, 0, 0, 3, 2, 2, 2, 3, 2, 2, 2, 2, 2, 2, 2, 2,  // 0
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 2, 2, 2, 3, 2,  // 16
+    2, 2, 2, 2, 2, 2, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2,  // 32
+    2, 2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3,  // 48
+    2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 3, 2, 2, 2, 2, 2,  // 64
+    2, 2, 2, 2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // 80
+    2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,           // 96
+};
+
+constexpr std::array<uint8_t, kSetTableSize> kSetKeywordLengthTable = {
+    0, 7, 7, 9, 9, 9, 9, 9, 9, 9, 8, 9, 9, 9, 9, 9,  // 0
+    9, 9, 9, 9, 9, 9, 9, 9, 9, 7, 9, 9, 9, 9, 9, 9,  // 16
+    9, 9, 9, 9, 9, 8, 9, 8, 9, 9, 9, 9, 9, 9, 9, 9,  // 32
+    9, 9, 9, 7, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,  // 48
+    9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 8, 9, 9, 9, 9,  // 64
+    9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,  // 80
+    9, 9, 9, 9, 9, 9, 9, 9, 8, 9, 9, 9, 9,           // 96
+};
+
+static_assert(all_in(kWordCountTable, {0, 1, 2, 3}));
+static_assert(all_in(kKeywordLengthTable, {0, 3, 4, 5}));
+static_assert(all_in(kSetWordCountTable, {0, 2, 3}));
+static_assert(all_in(kSetKeywordLengthTable, {0, 7, 8, 9}));
+
+constexpr std::span<const uint8_t> kNNameTable{kNNameBytes};
+constexpr std::span<const uint8_t> kVNameTable{kVNameBytes};
+constexpr std::span<const uint8_t> kSNameTable{kSNameBytes};
+constexpr std::span<const uint8_t> kOperandKeywordTable{kOperandKeywordBytes};
