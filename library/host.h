@@ -1,6 +1,6 @@
 // The one seam between the system and the machine: each DOS and BIOS service the
 // system uses, in DOS terms. The DOS_ and BIOS_ wrappers forward to host(); nothing
-// else calls it. host_posix.cc maps the services onto POSIX (see docs/host.md).
+// else calls it. host_posix.cc maps the services onto POSIX.
 #pragma once
 
 #include <cstdint>

@@ -15,13 +15,16 @@ class FakeHost : public PosixHost {
   // 30h as AX gives it: 0x0005 is DOS 5.0, 0x0A01 is DOS 1.10.
   uint16_t version_ax = 0x0005;
 
-  // Everything written to standard output and to the screen.
+  // Everything written to standard output and to the screen (the screen's cursor
+  // moves included: one column left is a backspace).
   std::string out;
   std::string screen;
 
   // Keys, one byte each: CR or LF is Enter (an LF right after a CR is dropped),
-  // 8 and 127 Backspace; "\x1b[D" and "\x1b[C" are the Left and Right arrows.
-  // When the keys are used up every further key is Enter.
+  // 8 and 127 Backspace; "\x1b[D" and "\x1b[C" are the Left and Right arrows, and
+  // any other ESC '[' or ESC 'O' sequence is another extended key (see key_of_escape).
+  // When the keys are used up every further key is Enter, so key_waiting() is
+  // always true.
   std::string keys;
 
   // The clock starts here; every get_time() returns the current value and then
@@ -62,8 +65,12 @@ class FakeHost : public PosixHost {
                         uint16_t* bytes_written) override;
   DosError exec(const char* asciiz_path, const ExecBlock* block) override;
 
+ protected:
+  void put_screen(const uint8_t* bytes, uint16_t count) override;
+
  private:
   size_t key_position_ = 0;
+  bool after_cr_ = false;
 };
 
 struct FakeExit {

@@ -8,6 +8,19 @@
 
 #include "library/host.h"
 
+// The DOS error code of a host errno value for open, read, write, seek, close and
+// delete: missing file 2, missing directory 3, no descriptors 4, permission, read-only
+// file system or a directory 5, bad descriptor 6, out of memory 8, anything else 5.
+DosError dos_error_of_errno(int host_errno);
+// The same for load-and-execute: missing 2, permission 5, not an executable 11,
+// out of memory 8, missing directory 3, anything else 5.
+DosError dos_exec_error_of_errno(int host_errno);
+
+// The BIOS key of a complete terminal escape sequence (ESC, '[' or 'O', parameter
+// bytes, final byte): the arrows, Home, End, Insert, Delete, Page Up and Page Down
+// become their extended keys; any other sequence is an extended key of scan code 0.
+Key key_of_escape(const uint8_t* sequence, uint16_t length);
+
 class PosixHost : public Host {
  public:
   PosixHost();
@@ -46,8 +59,26 @@ class PosixHost : public Host {
   bool voice_call(IntRegs* regs) override;
 
  protected:
+  // Where the screen's bytes go: standard error.
+  virtual void put_screen(const uint8_t* bytes, uint16_t count);
+  // Keeps the cursor as the teletype output moves it.
+  void track_cursor(uint8_t ch);
+
   std::array<uint8_t, 128> tail_{};
   uint8_t cursor_row_ = 0;
   uint8_t cursor_column_ = 0;
   int voice_socket_ = -1;  // the module keeps one connection while the driver answers
+
+ private:
+  Key next_key(bool wait);
+  bool voice_connect();
+  void voice_disconnect();
+
+  bool key_pending_ = false;  // a key that key_waiting() has taken from the input
+  Key pending_key_{};
+  bool after_cr_ = false;     // standard input that is not a terminal: the last byte was CR
 };
+
+// The POSIX host that host() gives when no test host is in place; a program sets
+// its arguments on it.
+PosixHost& posix_host();
