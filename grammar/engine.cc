@@ -1,0 +1,370 @@
+// The parse engine: a backtracking interpreter of the grammar table byte code. Nodes
+// and group bodies run as activations with restore points; alternatives are tried in
+// table order and the first that succeeds wins. The table's language is not known here.
+#include "grammar/engine.h"
+
+#include <cstddef>
+#include <span>
+
+#include "grammar/actions.h"
+#include "grammar/table_format.h"
+#include "grammar/tvect.h"
+#include "library/format.h"
+
+namespace {
+
+constexpr uint8_t kBlank = ' ';
+constexpr uint8_t kBackquote = '`';
+constexpr std::size_t kMaxTextScan = 0xFFFF;  // positions are 16-bit
+
+// Everything one call of PARSE_STATEMENT works on; reset at every call.
+struct Parse {
+  const uint8_t* text;
+  uint16_t text_length;
+  std::span<const uint8_t> table;
+  const GrammarDescriptor* grammar;
+  TvectWriter tvect;
+  uint16_t position;
+  uint16_t furthest;
+  bool accepted;
+  bool aborted;
+};
+
+uint8_t char_at(const Parse& p, uint32_t index) {
+  return index < p.text_length ? p.text[index] : 0;
+}
+
+uint16_t skip_blanks(const Parse& p, uint16_t position) {
+  while (char_at(p, position) == kBlank) ++position;
+  return position;
+}
+
+uint8_t fold_upper(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - ('a' - 'A')) : ch;
+}
+
+uint16_t word_at(const Parse& p, std::size_t at) {
+  return static_cast<uint16_t>(p.table[at] | p.table[at + 1] << 8);
+}
+
+Op op_at(const Parse& p, std::size_t at) { return static_cast<Op>(p.table[at]); }
+
+// GFAIL, an exhausted budget and a table that cannot be stepped through end the parse:
+// the reason becomes the only token and every activation fails from here on.
+void abort_parse(Parse& p, uint8_t reason) {
+  p.tvect.count = 0;
+  if (p.tvect.capacity > 0) p.tvect.bytes[p.tvect.count++] = reason;
+  p.aborted = true;
+}
+
+// The element after the one at `at`, a GROUP stepped over as a whole (to the element
+// after its matching ENDGROUP). False when it cannot be stepped over: an END, an
+// undecodable element, a group that an END closes, or a next element outside the area.
+bool step_over(const Parse& p, std::size_t at, std::size_t* next) {
+  std::size_t depth = 0;
+  do {
+    std::size_t size = 0;
+    if (!element_size(p.table, at, &size)) return false;
+    const Op op = op_at(p, at);
+    if (op == Op::END) return false;
+    if (op == Op::GROUP) ++depth;
+    if (op == Op::ENDGROUP && depth > 0) --depth;
+    at += size;
+  } while (depth > 0);
+  if (at >= p.table.size()) return false;
+  *next = at;
+  return true;
+}
+
+// From `at`, the first END or ENDGROUP at this level (or ALT, when stop_at_alt),
+// stepping over nested groups as a whole. False when the scan cannot step on.
+bool scan_level(const Parse& p, std::size_t at, bool stop_at_alt, std::size_t* found) {
+  for (;;) {
+    std::size_t size = 0;
+    if (!element_size(p.table, at, &size)) return false;
+    const Op op = op_at(p, at);
+    if (op == Op::END || op == Op::ENDGROUP || (stop_at_alt && op == Op::ALT)) {
+      *found = at;
+      return true;
+    }
+    if (!step_over(p, at, &at)) return false;
+  }
+}
+
+bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after);
+
+bool run_number(Parse& p) {
+  uint32_t value = 0;
+  const uint8_t* end = nullptr;
+  if (!CDA32(p.text + p.position, &value, &end)) return false;
+  const std::ptrdiff_t taken = end - p.text;
+  if (taken < p.position || taken > p.text_length) return false;
+  if (!p.tvect.put_byte(static_cast<uint8_t>(Token::NUMBER)) ||
+      !p.tvect.put_word(static_cast<uint16_t>(value & 0xFFFF)) ||
+      !p.tvect.put_word(static_cast<uint16_t>(value >> 16))) {
+    return false;
+  }
+  p.position = static_cast<uint16_t>(taken);
+  return true;
+}
+
+bool is_delimiter(std::span<const uint8_t> delimiters, uint8_t ch) {
+  for (uint8_t d : delimiters) {
+    if (d == ch) return true;
+  }
+  return false;
+}
+
+bool run_text(Parse& p, std::size_t at) {
+  const std::span<const uint8_t> delimiters = p.table.subspan(at + 2, p.table[at + 1]);
+  if (!p.tvect.put_byte(static_cast<uint8_t>(Token::TEXT))) return false;
+  const uint16_t length_at = p.tvect.count;
+  if (!p.tvect.put_byte(0)) return false;
+  uint16_t position = p.position;
+  std::size_t copied = 0;
+  while (copied < kMaxTextToken) {
+    uint8_t ch = char_at(p, position);
+    if (ch == 0) break;
+    if (ch == kBackquote) {
+      ++position;  // the backquote is taken, not copied
+      ch = char_at(p, position);
+      if (ch == 0) break;
+    } else if (is_delimiter(delimiters, ch)) {
+      break;
+    }
+    if (!p.tvect.put_byte(ch)) return false;
+    ++position;
+    ++copied;
+  }
+  p.tvect.bytes[length_at] = static_cast<uint8_t>(copied);
+  p.position = position;
+  return true;
+}
+
+bool run_keyword(Parse& p, std::size_t at) {
+  const std::size_t n = p.table[at + 1];
+  const uint16_t start = skip_blanks(p, p.position);
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t ch = char_at(p, start + static_cast<uint32_t>(i));
+    if (ch == 0 || fold_upper(ch) != fold_upper(p.table[at + 2 + i])) return false;
+  }
+  const std::size_t m_at = at + 2 + n;
+  const std::size_t m = p.table[m_at];
+  if (m > 0) {
+    if (!p.tvect.put_byte(static_cast<uint8_t>(Token::KEYWORD)) ||
+        !p.tvect.put_byte(static_cast<uint8_t>(m))) {
+      return false;
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+      if (!p.tvect.put_word(word_at(p, m_at + 1 + 2 * i))) return false;
+    }
+  }
+  p.position = static_cast<uint16_t>(start + n);
+  return true;
+}
+
+// Calls the hook the far pointer names with the element; adopts its position and
+// token count on success. An absent hook fails the element.
+bool run_hook(Parse& p, std::size_t at, std::size_t size, uint32_t far_pointer) {
+  const ActionHook hook = resolve_action_hook(far_pointer);
+  if (hook == nullptr) return false;
+  ActionCall call{p.table.subspan(at, size), p.text, p.text_length, p.position, p.tvect};
+  if (!hook(call)) return false;  // an overflow it met is already in the first byte
+  p.position = call.position;
+  p.tvect.count = call.tvect.count;
+  return true;
+}
+
+bool run_name(Parse& p, std::size_t at, std::size_t size) {
+  const uint16_t before = p.tvect.count;
+  if (!p.tvect.put_byte(static_cast<uint8_t>(Token::NAME))) return false;
+  if (run_hook(p, at, size, p.grammar->name_action)) return true;
+  p.tvect.count = before;  // the kind byte is taken back
+  return false;
+}
+
+bool run_eol(Parse& p) {
+  const uint16_t position = skip_blanks(p, p.position);
+  if (char_at(p, position) != 0) return false;
+  p.position = position;
+  return true;
+}
+
+// How an executed element left its activation.
+enum class Result {
+  kFailed,
+  kContinue,         // succeeded; go on at *next
+  kEndsAlternative,  // END, FINISH, or ALT reached with the alternative complete
+  kEndGroup,         // ENDGROUP reached in sequence
+};
+
+Result execute(Parse& p, std::size_t at, bool* clean, int budget, std::size_t* next) {
+  std::size_t size = 0;
+  if (!element_size(p.table, at, &size)) return Result::kFailed;  // invalid: fails
+  *next = at + size;
+  switch (op_at(p, at)) {
+    case Op::END:
+    case Op::FINISH:
+      return Result::kEndsAlternative;
+    case Op::ALT:
+      if (*clean) return Result::kEndsAlternative;
+      *clean = true;
+      return Result::kContinue;
+    case Op::ENDGROUP:
+      return Result::kEndGroup;
+    case Op::NUMBER:
+      return run_number(p) ? Result::kContinue : Result::kFailed;
+    case Op::TEXT:
+      return run_text(p, at) ? Result::kContinue : Result::kFailed;
+    case Op::NAME:
+      return run_name(p, at, size) ? Result::kContinue : Result::kFailed;
+    case Op::KEYWORD:
+      return run_keyword(p, at) ? Result::kContinue : Result::kFailed;
+    case Op::ACTION:
+      return run_hook(p, at, size, p.grammar->grammar_action) ? Result::kContinue : Result::kFailed;
+    case Op::EOL:
+      return run_eol(p) ? Result::kContinue : Result::kFailed;
+    case Op::CALL: {
+      std::size_t unused = 0;
+      return activate(p, word_at(p, at + 1), false, budget - kCallCost, &unused) ? Result::kContinue
+                                                                                 : Result::kFailed;
+    }
+    case Op::GROUP:
+      // On success the body reports the element after its ENDGROUP; after an ACCEPT
+      // inside it the accept flag ends the enclosing activation before *next is used.
+      return activate(p, at + 1, true, budget - kGroupCost, next) ? Result::kContinue
+                                                                  : Result::kFailed;
+    case Op::GFAIL:
+      abort_parse(p, kFailGfail);
+      return Result::kFailed;
+    case Op::ACCEPT:
+      p.accepted = true;
+      return Result::kContinue;
+    case Op::NEVER:
+    case Op::FAIL:
+      return Result::kFailed;
+    case Op::NOP:
+    case Op::NOTE:
+    case Op::TRACE_ON:
+    case Op::TRACE_OFF:
+      return Result::kContinue;
+  }
+  return Result::kFailed;
+}
+
+// One activation: a node entered at `first` (through the start or a CALL) or a group
+// body entered at the element after its GROUP. Returns success with the position and
+// tokens it reached standing; on failure they are back where they were on entry. A
+// group body that succeeds sets *after to the element after its ENDGROUP.
+//
+// The outcome depends only on (first, group_body, position, token count, budget) and
+// the table and text, which is what a memo of activations would key on.
+bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
+  const uint16_t start_position = p.position;
+  const uint16_t start_count = p.tvect.count;
+  const auto fail = [&] {
+    p.position = start_position;
+    p.tvect.count = start_count;
+    return false;
+  };
+  const auto abort_bad_table = [&] {
+    abort_parse(p, kFailBadTable);
+    return fail();
+  };
+  if (budget <= kBudgetFloor) {
+    abort_parse(p, kFailBudget);
+    return fail();
+  }
+  uint16_t restore_position = start_position;
+  uint16_t restore_count = start_count;
+  bool clean = true;
+  uint16_t iterations = 0;
+  std::size_t at = first;
+  for (;;) {
+    if (p.position > p.furthest) p.furthest = p.position;
+    std::size_t next = 0;
+    const Result result = execute(p, at, &clean, budget, &next);
+    std::size_t endgroup = 0;
+    switch (result) {
+      case Result::kFailed: {
+        clean = false;
+        std::size_t found = 0;
+        if (!step_over(p, at, &next) || !scan_level(p, next, true, &found)) return fail();
+        const Op op = op_at(p, found);
+        if (op == Op::ALT) {
+          p.position = restore_position;
+          p.tvect.count = restore_count;
+          at = found;
+          continue;
+        }
+        if (op == Op::END || !group_body) return fail();
+        if ((iterations & 0xFF) < p.table[found + 1]) return fail();
+        p.position = restore_position;
+        p.tvect.count = restore_count;
+        *after = found + 3;
+        return true;
+      }
+      case Result::kEndsAlternative: {
+        if (!scan_level(p, at, false, &endgroup)) return abort_bad_table();
+        const bool is_end = op_at(p, endgroup) == Op::END;
+        if (is_end != !group_body) return abort_bad_table();  // unbalanced group
+        if (is_end) return true;
+        break;  // an iteration is complete
+      }
+      case Result::kContinue:
+        if (p.aborted) return fail();
+        if (p.accepted) return true;
+        if (next >= p.table.size()) return abort_bad_table();
+        at = next;
+        continue;
+      case Result::kEndGroup:
+        if (p.aborted) return fail();
+        if (p.accepted) return true;
+        if (!group_body) return abort_bad_table();
+        endgroup = at;
+        break;
+    }
+    // The iteration step.
+    ++iterations;
+    if ((iterations & 0xFF) < p.table[endgroup + 2]) {
+      restore_position = p.position;
+      restore_count = p.tvect.count;
+      clean = true;
+      at = first;
+      continue;
+    }
+    *after = endgroup + 3;
+    return true;
+  }
+}
+
+bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
+  return run_activation(p, first, group_body, budget, after);
+}
+
+}  // namespace
+
+bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capacity,
+                     const GrammarDescriptor& grammar, uint16_t start_node, uint16_t* result) {
+  std::size_t length = 0;
+  while (length < kMaxTextScan && asciiz_text[length] != 0) ++length;
+  Parse p{asciiz_text,
+          static_cast<uint16_t>(length),
+          std::span<const uint8_t>(grammar.nodes, grammar.node_size),
+          &grammar,
+          TvectWriter{tvect, capacity, 0},
+          0,
+          0,
+          false,
+          false};
+  // A failure that writes nothing must not report a reason left by an earlier line.
+  if (capacity > 0) tvect[0] = kFailSyntax;
+  std::size_t unused = 0;
+  if (activate(p, start_node, false, kBudgetStart, &unused)) {
+    *result = p.tvect.count;
+    return true;
+  }
+  if (capacity > 0 && tvect[0] < kFailReasonFloor) tvect[0] = kFailSyntax;
+  *result = p.furthest;
+  return false;
+}
