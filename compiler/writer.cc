@@ -376,7 +376,7 @@ uint16_t TOKENIZE_STATEMENT(uint16_t length) {
 
 uint16_t TOKENIZE_OPERANDS(uint16_t length) {
   length = clamp_length(length);
-  if (length == 0 || line_buffer[0] < kTokenFloor) return end_text(length);
+  if (length < 2 || line_buffer[0] < kTokenFloor) return end_text(length);
   uint16_t from = 2;
   uint16_t to = 2;
   NameMatch name{};
