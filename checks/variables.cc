@@ -1,6 +1,127 @@
-// Variable number checks and the usage report.
+// Variable numbers: the range check of every variable a statement uses, the three
+// usage tables, and the end-of-run report of the used variables of each bank.
 #include "checks/checks.h"
+#include "checks/tvect_walk.h"
+#include "compiler/messages.h"
+#include "compiler/state.h"
+#include "library/dos.h"
+#include "library/format.h"
+#include "library/utility.h"
 
-void CHECK_VARIABLES() {}
-void REPORT_VARIABLES() {}
-void reset_checks() { unreachable_flag = 0; }
+using checks_detail::tvect_holds;
+using checks_detail::word_at;
+
+std::array<uint8_t, kNumericVars> numeric_used;
+std::array<uint8_t, kStringVars> string_used;
+std::array<uint8_t, kDynamicVars> dynamic_used;
+
+namespace {
+
+constexpr uint16_t kVariableToken = 0x0205;  // KEYWORD token with two values, the first 0
+constexpr uint16_t kVariableTokenSize = 6;
+constexpr uint16_t kVariableReferenceSize = 11;  // the KEYWORD token and its NUMBER token
+constexpr uint8_t kUsed = 0xFF;
+
+// A report line: the 14-character title or indent, then the entries. An entry is
+// written only while the position is below 71 and takes at most 9 characters
+// ("N10-N99, "), so 79 characters always suffice; CR LF '$' follow the text.
+constexpr int16_t kReportLineChars = 79;
+constexpr int16_t kTitleChars = 14;
+constexpr int16_t kWrapPosition = 71;
+
+std::array<uint8_t, kReportLineChars + 3> report_line;
+int16_t report_position = 0;
+
+struct Bank {
+  uint8_t letter;
+  const char* title;  // kTitleChars characters
+  const uint8_t* used;
+  uint16_t size;
+};
+
+void put_char(uint8_t ch) {
+  if (report_position < kReportLineChars) report_line[static_cast<size_t>(report_position++)] = ch;
+}
+
+void put_variable(uint8_t letter, uint16_t number) {
+  put_char(letter);
+  const int16_t width = number < 10 ? 1 : 2;
+  if (report_position + width > kReportLineChars) return;
+  CBDA(number, &report_line[static_cast<size_t>(report_position)], width);
+  report_position = static_cast<int16_t>(report_position + width);
+}
+
+// Prints the line without its final ", " and starts a continuation line.
+void print_report_line() {
+  const int16_t end = static_cast<int16_t>(report_position - 2);
+  report_line[static_cast<size_t>(end)] = '\r';
+  report_line[static_cast<size_t>(end + 1)] = '\n';
+  report_line[static_cast<size_t>(end + 2)] = '$';
+  DOS_STRING_OUT(reinterpret_cast<const char*>(report_line.data()));
+  FILL(' ', report_line.data(), kReportLineChars);
+  report_position = kTitleChars;
+}
+
+void report_bank(const Bank& bank) {
+  FILL(' ', report_line.data(), kReportLineChars);
+  MOVE(reinterpret_cast<const uint8_t*>(bank.title), report_line.data(), kTitleChars);
+  report_position = kTitleChars;
+  for (uint16_t number = 0; number < bank.size; ++number) {
+    if (bank.used[number] == 0) continue;
+    put_variable(bank.letter, number);
+    if (number + 1 < bank.size && bank.used[number + 1] != 0) {
+      put_char('-');
+      while (number + 1 < bank.size && bank.used[number + 1] != 0) ++number;
+      put_variable(bank.letter, number);
+    }
+    put_char(',');
+    put_char(' ');
+    if (report_position >= kWrapPosition) print_report_line();
+  }
+  if (report_position > kTitleChars) print_report_line();
+}
+
+}  // namespace
+
+// Walks the whole TVECT, nested statements, subscripts and substrings included.
+// The first faulty variable ends the walk: the ones after it are not recorded.
+void CHECK_VARIABLES() {
+  uint16_t offset = 0;
+  while (tvect_holds(offset, 1)) {
+    if (tvect_holds(offset, kVariableTokenSize) && word_at(offset) == kVariableToken &&
+        word_at(static_cast<uint16_t>(offset + 2)) == 0) {
+      const uint16_t kind = word_at(static_cast<uint16_t>(offset + 4));
+      if (kind > 2 || !tvect_holds(offset, kVariableReferenceSize) ||
+          tvect.bytes[offset + 6] != checks_detail::kTokenNumber ||
+          word_at(static_cast<uint16_t>(offset + 9)) != 0) {
+        REPORT_WARNING("Unrecognized TVECT variable\r\n$");
+        return;
+      }
+      const uint16_t number = word_at(static_cast<uint16_t>(offset + 7));
+      uint8_t* const entry = kind == 0   ? (number < kNumericVars ? &numeric_used[number] : nullptr)
+                             : kind == 1 ? (number < kStringVars ? &string_used[number] : nullptr)
+                                         : (number < kDynamicVars ? &dynamic_used[number] : nullptr);
+      if (entry == nullptr) {
+        caret_column = 0;
+        REPORT_SYNTAX_ERROR("Invalid variable number\r\n$");
+        return;
+      }
+      *entry = kUsed;
+      offset = static_cast<uint16_t>(offset + kVariableReferenceSize);
+      continue;
+    }
+    const uint16_t length = checks_detail::token_length(offset);
+    if (length == 0) return;
+    offset = static_cast<uint16_t>(offset + length);
+  }
+}
+
+// Numeric, string and dynamic, in that order; a bank with nothing used prints nothing.
+void REPORT_VARIABLES() {
+  const Bank banks[] = {
+      {'N', "Numeric vars: ", numeric_used.data(), kNumericVars},
+      {'S', "String vars:  ", string_used.data(), kStringVars},
+      {'V', "Dynamic vars: ", dynamic_used.data(), kDynamicVars},
+  };
+  for (const Bank& bank : banks) report_bank(bank);
+}

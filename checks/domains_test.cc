@@ -1,0 +1,223 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "checks/test_support.h"
+
+namespace {
+
+enum : uint16_t {
+  kAcce = 1, kBye = 17, kCase = 18, kConn = 27, kDefa = 37, kDo = 47, kElse = 54,
+  kEndc = 57, kEndf = 58, kEndi = 59, kEnds = 60, kEndw = 61, kExec = 63, kExit = 64,
+  kFor = 75, kFret = 80, kGosu = 86, kGoto = 87, kIf = 89, kOn = 117, kQuit = 124,
+  kRetu = 129, kSwit = 154, kTerm = 155, kUnti = 161, kWhil = 167, kWope = 168,
+  kNumericAssign = 1000, kIfWithStatement = 1002, kElseWithStatement = 1003,
+};
+
+using Domains = ChecksTest;
+
+struct Statement {
+  uint16_t line;
+  uint16_t code;
+};
+
+const char kUnderflow[] = "WARNING: DO/FOR/IF/SWITCH/WHILE stack underflow\r\n";
+const char kOverflow[] = "WARNING: DO/FOR/IF/SWITCH/WHILE stack overflow\r\n";
+const char kOverlap[] = "WARNING: Overlapped domain\r\n";
+
+// Runs the statements through the domain checks, then the end-of-file listing.
+class DomainScripts : public ChecksTest {
+ protected:
+  std::string run(const std::vector<Statement>& statements) {
+    for (const Statement& s : statements) {
+      run_counters.lines = s.line;
+      tvect_of().head(s.code).load();
+      CHECK_DOMAINS();
+    }
+    LIST_INCOMPLETE_DOMAINS();
+    return take_output();
+  }
+};
+
+TEST_F(DomainScripts, Table) {
+  struct Case {
+    const char* what;
+    std::vector<Statement> statements;
+    std::string want;
+    uint16_t warnings;
+  };
+  const std::vector<Case> cases = {
+      {"IF ELSE ENDI", {{3, kIf}, {7, kElse}, {9, kEndi}}, "", 0},
+      {"file ends inside ELSE",
+       {{3, kIf}, {7, kElse}},
+       "WARNING: Incomplete IF/ELSE domain starting:     7\r\n",
+       0},
+      {"ELSE with a statement completes the IF",
+       {{3, kIf}, {5, kElseWithStatement}, {6, kEndi}},
+       kUnderflow,
+       1},
+      {"IF ENDI", {{1, kIf}, {2, kEndi}}, "", 0},
+      {"SWIT CASE ENDC CASE ENDC ENDS",
+       {{1, kSwit}, {2, kCase}, {3, kEndc}, {4, kCase}, {5, kEndc}, {6, kEnds}},
+       "",
+       0},
+      {"SWIT DEFA ENDC ENDS", {{1, kSwit}, {2, kDefa}, {3, kEndc}, {4, kEnds}}, "", 0},
+      {"SWIT CASE CASE",
+       {{1, kSwit}, {2, kCase}, {3, kCase}},
+       std::string(kOverlap) +
+           ".......  Current domain is CASE starting:     2\r\n"
+           "WARNING: Incomplete CASE domain starting:     2\r\n"
+           "WARNING: Incomplete SWITCH domain starting:     1\r\n",
+       1},
+      {"DEFA inside DO",
+       {{1, kDo}, {2, kDefa}},
+       std::string(kOverlap) +
+           ".......  Current domain is DO starting:     1\r\n"
+           "WARNING: Incomplete DO domain starting:     1\r\n",
+       1},
+      {"CASE with nothing open", {{1, kCase}}, kUnderflow, 1},
+      {"DO then ENDW",
+       {{2, kDo}, {4, kEndw}},
+       std::string(kOverlap) +
+           ".......  Current domain is DO starting:     2\r\n"
+           "WARNING: Incomplete DO domain starting:     2\r\n",
+       1},
+      {"every closer with nothing open",
+       {{1, kElse}, {2, kElseWithStatement}, {3, kEndi}, {4, kUnti}, {5, kEndw}, {6, kEndf},
+        {7, kEnds}, {8, kCase}, {9, kDefa}, {10, kEndc}},
+       [] {
+         std::string all;
+         for (int i = 0; i < 10; ++i) all += kUnderflow;
+         return all;
+       }(),
+       10},
+      {"each opener closed by its own closer",
+       {{1, kDo}, {2, kWhil}, {3, kFor}, {4, kIf}, {5, kEndi}, {6, kEndf}, {7, kEndw}, {8, kUnti}},
+       "",
+       0},
+      {"ELSE inside ELSE and UNTI in FOR",
+       {{1, kIf}, {2, kElse}, {3, kElse}, {4, kFor}, {5, kUnti}},
+       std::string(kOverlap) + ".......  Current domain is ELSE starting:     2\r\n" + kOverlap +
+           ".......  Current domain is FOR starting:     4\r\n"
+           "WARNING: Incomplete FOR domain starting:     4\r\n"
+           "WARNING: Incomplete IF/ELSE domain starting:     2\r\n",
+       2},
+      {"ELSE with a statement inside a WHILE",
+       {{1, kWhil}, {2, kElseWithStatement}, {3, kEndw}},
+       std::string(kOverlap) + ".......  Current domain is WHILE starting:     1\r\n",
+       1},
+      {"ENDS inside CASE, ENDC on SWITCH",
+       {{1, kSwit}, {2, kCase}, {3, kEnds}},
+       std::string(kOverlap) +
+           ".......  Current domain is CASE starting:     2\r\n"
+           "WARNING: Incomplete CASE domain starting:     2\r\n"
+           "WARNING: Incomplete SWITCH domain starting:     1\r\n",
+       1},
+      {"one-line IF opens nothing", {{1, kIfWithStatement}, {2, kNumericAssign}}, "", 0},
+      {"one-line IF then ELSE with a statement", {{1, kIfWithStatement}, {2, kElseWithStatement}},
+       kUnderflow, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_checks();
+    run_counters.warnings = 0;
+    EXPECT_EQ(run(c.statements), c.want);
+    EXPECT_EQ(run_counters.warnings, c.warnings);
+    EXPECT_EQ(domain_depth, 0);
+  }
+}
+
+TEST_F(DomainScripts, TwentyOneNestedDoWarnOnceAndAllAreRecorded) {
+  std::vector<Statement> statements;
+  for (uint16_t line = 1; line <= 21; ++line) statements.push_back({line, kDo});
+  for (uint16_t line = 22; line <= 42; ++line) statements.push_back({line, kUnti});
+  EXPECT_EQ(run(statements), kOverflow);
+  EXPECT_EQ(run_counters.warnings, 1);
+}
+
+TEST_F(DomainScripts, BeyondTheCapacityNothingIsRecorded) {
+  std::vector<Statement> statements;
+  for (uint16_t line = 1; line <= 99; ++line) statements.push_back({line, kDo});
+  statements.push_back({100, kWhil});  // the 100th, the last one recorded
+  statements.push_back({101, kFor});   // not recorded
+  statements.push_back({102, kEndf});  // finds the WHILE
+  for (const Statement& s : statements) {
+    run_counters.lines = s.line;
+    tvect_of().head(s.code).load();
+    CHECK_DOMAINS();
+  }
+  EXPECT_EQ(domain_depth, kDomainCapacity);
+  std::string want;
+  for (int i = 0; i < 81; ++i) want += kOverflow;
+  want += std::string(kOverlap) + ".......  Current domain is WHILE starting:   100\r\n";
+  EXPECT_EQ(take_output(), want);
+  EXPECT_EQ(run_counters.warnings, 82);
+}
+
+TEST_F(Domains, TransfersMarkAndJumpsRecord) {
+  struct Case {
+    const char* what;
+    TvectBuilder built;
+    bool marks;
+    uint16_t labels;
+  };
+  std::vector<Case> cases = {
+      {"GOTO", tvect_of().head(kGoto).marker().label_chars("A"), true, 1},
+      {"GOSU", tvect_of().head(kGosu).marker().label_chars("A"), false, 1},
+      {"ON", tvect_of().head(kOn).variable(0, 1).marker().label_chars("A"), false, 1},
+      {"WOPE", tvect_of().head(kWope).text("x").marker().label_chars("A"), false, 1},
+      {"computed GOTO", tvect_of().head(kGoto).variable(1, 2), true, 0},
+      {"GOTO in a one-line IF",
+       tvect_of().head(kIfWithStatement).variable(0, 1).head(kGoto).marker().label_chars("A"),
+       false, 0},
+      {"GOTO in a one-line ELSE",
+       tvect_of().head(kElseWithStatement).head(kGoto).marker().label_chars("A"), false, 0},
+      {"RETU in a one-line IF", tvect_of().head(kIfWithStatement).head(kRetu), false, 0},
+      {"assignment", tvect_of().head(kNumericAssign).variable(0, 1).number(2), false, 0},
+  };
+  for (uint16_t code : {kRetu, kFret, kAcce, kExec, kExit, kBye, kTerm, kConn, kQuit}) {
+    cases.push_back({"transfer", tvect_of().head(code), true, 0});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_checks();
+    at_line(1, c.built);
+    CHECK_DOMAINS();
+    EXPECT_EQ(unreachable_flag != 0, c.marks);
+    EXPECT_EQ(label_count, c.labels);
+  }
+}
+
+TEST_F(Domains, GotoInsideADomainDoesNotMark) {
+  at_line(1, tvect_of().head(kDo));
+  CHECK_DOMAINS();
+  at_line(2, tvect_of().head(kGoto).marker().label_chars("A"));
+  CHECK_DOMAINS();
+  EXPECT_EQ(unreachable_flag, 0);
+  EXPECT_EQ(label_count, 1);
+}
+
+TEST_F(Domains, ShortTvectIsLeftAlone) {
+  tvect_of().bytes({0x05, 0x01, kDo}).load();
+  CHECK_DOMAINS();
+  EXPECT_EQ(domain_depth, 0);
+}
+
+// The underflow, overlap and overflow warnings carry the line prefix like any
+// other warning; the "Current domain" line does not.
+TEST_F(Domains, OverlapUnderPrefix) {
+  line_prefix_state = 1;
+  const char text[] = "  ENDW";
+  for (size_t i = 0; i < sizeof text; ++i) line_buffer[i] = static_cast<uint8_t>(text[i]);
+  at_line(2, tvect_of().head(kDo));
+  CHECK_DOMAINS();
+  at_line(4, tvect_of().head(kEndw));
+  CHECK_DOMAINS();
+  EXPECT_EQ(take_output(),
+            "Line     4: WARNING: Overlapped domain\r\n"
+            "  ENDW\r\n"
+            "^\r\n"
+            ".......  Current domain is DO starting:     2\r\n");
+}
+
+}  // namespace
