@@ -1,0 +1,89 @@
+// The driver's synthesis thread: speak strings, rate and pitch wait in a queue and are
+// turned into sound by espeak-ng, played on the default audio device or written to a
+// WAV file, so a speak call is answered before its sound is made.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "tools/voice/phonemes.h"
+#include "tools/voice/wav.h"
+
+enum class SoundOutput {
+  kAudio,   // the default audio device; nothing is heard when there is none
+  kWav,     // a WAV file
+};
+
+// Rate: the 16-bit value is espeak-ng's speed in words per minute, 80 to 450; 0 is the
+// normal 175, 1 to 79 count as 80 and anything above 450 as 450.
+int espeak_rate(uint16_t value);
+// Pitch: the 16-bit value is espeak-ng's base pitch, 0 (lowest) to 100 (highest),
+// normal 50; anything above 100 counts as 100.
+int espeak_pitch(uint16_t value);
+
+inline constexpr int kNormalRate = 175;
+inline constexpr int kNormalPitch = 50;
+// Queued speech above this many bytes is dropped rather than kept without bound.
+inline constexpr size_t kQueueLimit = 64 * 1024;
+// An utterance is handed to the synthesizer at a sentence end, before a change of
+// rate or pitch, at this size, or once no speech has come for kIdleMilliseconds.
+inline constexpr size_t kUtteranceLimit = 2000;
+inline constexpr int kIdleMilliseconds = 150;
+
+class Speech {
+ public:
+  using Note = std::function<void(const std::string&)>;
+
+  Speech() = default;
+  ~Speech();
+  Speech(const Speech&) = delete;
+  Speech& operator=(const Speech&) = delete;
+
+  // Sets up espeak-ng (voice en-us) and starts the thread. wav is used for kWav and
+  // must outlive the Speech; note receives the thread's own remarks (no audio
+  // device, a failed write). False, with the reason in *error, when espeak-ng cannot
+  // be set up.
+  bool start(SoundOutput output, WavFile* wav, Note note, std::string* error);
+  // Queue a speak string, a rate or a pitch. speak gives false when the queue is full
+  // and the string was dropped.
+  bool speak(std::string_view dollar_text);
+  void set_rate(uint16_t value);
+  void set_pitch(uint16_t value);
+  // Ends the thread: with drain, everything queued is spoken (or written) first;
+  // without it, the queue is dropped. Safe to call twice.
+  void finish(bool drain);
+
+  // Called by the synthesizer, on the thread, with each block of samples.
+  void take_samples(const int16_t* samples, size_t count);
+
+ private:
+  struct Item {
+    enum class Kind { kText, kRate, kPitch } kind;
+    std::string text;
+    uint16_t value = 0;
+  };
+
+  void run();
+  void say(const std::string& espeak_text);
+
+  SoundOutput output_ = SoundOutput::kAudio;
+  WavFile* wav_ = nullptr;
+  Note note_;
+  bool audio_failed_ = false;
+  bool wav_failed_ = false;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Item> queue_;
+  size_t queued_bytes_ = 0;
+  bool stopping_ = false;
+  bool drain_ = true;
+  std::thread thread_;
+  bool started_ = false;
+};
