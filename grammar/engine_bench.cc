@@ -1,4 +1,119 @@
-// Time per PARSE_STATEMENT call on representative lines.
+// Time per PARSE_STATEMENT call on representative lines: a small test grammar written
+// here, and the shipped table (script_grammar()). Add a line by adding a row below.
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "grammar/engine.h"
+#include "grammar/script_grammar.h"
+#include "grammar/table_format.h"
+#include "tools/gramasm/assembler.h"
+
+namespace {
+
+// A small language in the shape of the script grammar: line kinds, first-letter
+// dispatch, right-nested expressions with brackets, conditions and labels.
+constexpr const char* kTestGrammar = R"gram(
+tilde word
+node line:
+    EMIT(0x0105, 0xFFFF) ("\x0C" | "*" | line-end)
+  | statement line-end
+  | EMIT(0x0105, 0) {label-char}1..8 ~ ":" line-end
+node line-end: (";" | EOL) ACCEPT
+node word: SKIP_WORD
+node label-char: RANGE('A', 'Z') letter | RANGE('0', '9') digit
+node letter: "A"=65 | "B"=66 | "C"=67 | "D"=68 | "E"=69 | "F"=70 | "G"=71 | "H"=72 | "I"=73
+  | "J"=74 | "K"=75 | "L"=76 | "M"=77 | "N"=78 | "O"=79 | "P"=80 | "Q"=81 | "R"=82 | "S"=83
+  | "T"=84 | "U"=85 | "V"=86 | "W"=87 | "X"=88 | "Y"=89 | "Z"=90
+node digit: "0"=48 | "1"=49 | "2"=50 | "3"=51 | "4"=52 | "5"=53 | "6"=54 | "7"=55 | "8"=56 | "9"=57
+node statement:
+    EMIT(0x0105, 1000) num-var "=" num-expr
+  | RANGE('A', 'M') a-to-m
+  | RANGE('N', 'Z') n-to-z
+node a-to-m: "ALAR"=1 ~ on-off | "GOSU"=2 ~ label-ref | "GOTO"=3 ~ label-ref
+  | "IF"=4 condition | "HANG"=5 ~ | "CLS"=6
+node n-to-z: "PRIN"=7 ~ expr-list | "WAIT"=8 ~ num-expr | "SET"=9 ~ option
+node option: "ALAR"=1 ~ on-off | "HOST" GFAIL | "BAUD"=2 ~ NUMBER
+node on-off: "ON"=1 | "OFF"=0
+node label-ref: num-expr | EMIT(0x0005) {label-char}1..8 ~
+node expr-list: {num-expr [","]}0..100
+node num-var: "N"=(0,0) NUMBER ["[" num-expr "]"]
+node num-expr: operand operator num-expr | operand
+node operand: ["+"=0xFFFD | "-"=0xFFFB] ("("=0xFFFF num-expr ")"=0xFFFE | num-var | NUMBER | string)
+node string: "\"" TEXT("\"") "\""
+node operator: "+"=0xFFFD | "-"=0xFFFB | "*"=0xFFFA | "/"=0xFFF9 | "="=0xFFF8
+node condition: ["NOT"=0xFFFF] simple logic condition | ["NOT"=0xFFFF] simple
+node simple: num-expr relation num-expr
+node logic: "AND"=0xFFFC | "OR"=0xFFFB
+node relation: "EQ"=0xFFF9 | "NE"=0xFFF8 | "LT"=0xFFF7 | "GT"=0xFFF4
+)gram";
+
+struct BenchLine {
+  const char* name;
+  const char* line;
+};
+
+// Lines for the test grammar above.
+const BenchLine kTestLines[] = {
+    {"empty", ""},
+    {"comment", "* anything at all"},
+    {"label", "MYLABEL:"},
+    {"set_alarm", "SET ALARM ON ; with a comment"},
+    {"assignment", "N1 = N2 + 3 * N4[5] - 0x10"},
+    {"goto_label", "GOTO LOOPSTART"},
+    {"print_list", "PRINT \"total\", N1, N2 + N3, \"done\""},
+    {"condition", "IF N1 EQ 3 AND N2 LT N3 OR NOT N4 GT 0"},
+    {"brackets_6", "N1 = ((((((1))))))"},
+    {"brackets_12", "N1 = ((((((((((((1))))))))))))"},
+    {"syntax_error", "WAIT FOR IT"},
+    {"gfail", "SET HOST"},
+};
+
+// Lines for the shipped table. The grammar issue adds rows per statement family.
+const BenchLine kScriptLines[] = {
+    {"empty", ""},
+    {"comment", "* anything at all"},
+    {"semicolon_comment", "   ; a comment after blanks"},
+};
+
+uint8_t tvect[256];
+
+void run_line(benchmark::State& state, const GrammarDescriptor* grammar, std::string line) {
+  const auto* text = reinterpret_cast<const uint8_t*>(line.c_str());
+  uint16_t result = 0;
+  bool ok = false;
+  for (auto _ : state) {
+    ok = PARSE_STATEMENT(text, tvect, sizeof tvect, *grammar, 0, &result);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetLabel(ok ? "ok, " + std::to_string(result) + " bytes"
+                    : "fail@" + std::to_string(result) + " reason " + std::to_string(tvect[0]));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  static const Grammar test_grammar = assemble_grammar(kTestGrammar, &error, "bench.gram");
+  if (!test_grammar.ok) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return EXIT_FAILURE;
+  }
+  static const GrammarDescriptor test_descriptor = test_grammar.descriptor();
+  for (const BenchLine& l : kTestLines) {
+    benchmark::RegisterBenchmark((std::string("test/") + l.name).c_str(), run_line,
+                                 &test_descriptor, std::string(l.line));
+  }
+  for (const BenchLine& l : kScriptLines) {
+    benchmark::RegisterBenchmark((std::string("script/") + l.name).c_str(), run_line,
+                                 &script_grammar(), std::string(l.line));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return EXIT_FAILURE;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return EXIT_SUCCESS;
+}
