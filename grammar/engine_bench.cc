@@ -77,6 +77,12 @@ const BenchLine kScriptLines[] = {
     {"empty", ""},
     {"comment", "* anything at all"},
     {"semicolon_comment", "   ; a comment after blanks"},
+    {"label", "MYLABEL:"},
+    {"set_alarm", "SET ALARM ON ; with a comment"},
+    {"assignment", "N1 = N2 + 3 * N4[5] - 0x10"},
+    {"goto_label", "GOTO LOOPSTART"},
+    {"if_goto", "IF N1 EQ 3 AND N2 LT N3 GOTO DONE"},
+    {"syntax_error", "WAIT FOR IT"},
 };
 
 uint8_t tvect[256];
