@@ -56,8 +56,10 @@ extern uint16_t caret_column;
 extern uint8_t line_prefix_state;  // 0 before the loop, 1 in it, 2 after it
 extern TimeStamp start_time;
 
-// Reads the 16-bit little-endian word at a TVECT offset (0 past the end).
+// Reads the 16-bit little-endian word at a TVECT offset; 0 when the word does not lie
+// wholly within the tvect.length bytes of the current vector.
 uint16_t tvect_word(uint16_t offset);
 
-// Back to the state at program start; called at the start of every run.
+// Back to the state at program start, the run control's and the reader's own state
+// included; called at the start of every run.
 void reset_compiler_state();

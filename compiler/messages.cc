@@ -1,0 +1,171 @@
+// Diagnostics (line prefix, echo, caret line), the parse-failure reasons, the
+// end-of-run checks in their order and the run summary. All of it goes to
+// standard output through DOS.
+#include "compiler/messages.h"
+
+#include <array>
+
+#include "checks/checks.h"
+#include "compiler/state.h"
+#include "library/dos.h"
+#include "library/format.h"
+#include "library/utility.h"
+
+namespace {
+
+constexpr uint8_t kDollar = '$';
+constexpr uint16_t kTemplateSize = 40;  // the longest template, its field and '$'
+
+// A caret line: up to 255 blanks, '^', CR, LF, '$'.
+std::array<uint8_t, kLineChars + 3> caret_area{};
+// The echo of the line: its text and a '$' after it.
+std::array<uint8_t, kLineChars + 1> echo_area{};
+// A template copied here gets its number field filled.
+std::array<uint8_t, kTemplateSize> template_area{};
+
+void new_line() { DOS_STRING_OUT("\r\n$"); }
+
+// Copies a '$'-string template and gives the offset and width of its field: the
+// run of x characters that starts a word (the x of "syntax" is text).
+void load_template(const char* dollar_template, uint16_t* field, int16_t* width) {
+  uint16_t length = 0;
+  while (length + 1u < kTemplateSize && dollar_template[length] != '$') {
+    template_area[length] = static_cast<uint8_t>(dollar_template[length]);
+    ++length;
+  }
+  template_area[length] = kDollar;
+  *field = 1;
+  while (*field < length && !(template_area[*field] == 'x' &&
+                              (template_area[*field - 1] == ' ' || template_area[*field - 1] == ':'))) {
+    ++*field;
+  }
+  uint16_t end = *field;
+  while (end < length && template_area[end] == 'x') ++end;
+  *width = static_cast<int16_t>(end - *field);
+}
+
+void put_template() { DOS_STRING_OUT(reinterpret_cast<const char*>(template_area.data())); }
+
+void put_counter_line(const char* dollar_template, uint16_t value) {
+  uint16_t field = 0;
+  int16_t width = 0;
+  load_template(dollar_template, &field, &width);
+  CBDA_LZS(value, template_area.data() + field, width);
+  put_template();
+  new_line();
+}
+
+void put_size_line(const char* dollar_template, uint32_t value) {
+  uint16_t field = 0;
+  int16_t width = 0;
+  load_template(dollar_template, &field, &width);
+  C32DA_LZS(value, template_area.data() + field, width);
+  put_template();
+  new_line();
+}
+
+// The line buffer as read, every byte of it: the text goes out in '$'-strings,
+// and each '$' of the line itself as a single character.
+void put_line_echo() {
+  uint16_t length = 0;
+  while (length < kLineChars && line_buffer[length] != 0) {
+    echo_area[length] = line_buffer[length];
+    ++length;
+  }
+  echo_area[length] = kDollar;
+  uint16_t position = 0;
+  for (;;) {
+    DOS_STRING_OUT(reinterpret_cast<const char*>(echo_area.data() + position));
+    while (position < length && echo_area[position] != kDollar) ++position;
+    if (position >= length) break;
+    DOS_CHAR_OUT(kDollar);
+    ++position;
+  }
+}
+
+void put_caret_line() {
+  FILL(' ', caret_area.data(), static_cast<int16_t>(caret_column));
+  caret_area[caret_column] = '^';
+  caret_area[caret_column + 1u] = '\r';
+  caret_area[caret_column + 2u] = '\n';
+  caret_area[caret_column + 3u] = kDollar;
+  DOS_STRING_OUT(reinterpret_cast<const char*>(caret_area.data()));
+}
+
+}  // namespace
+
+void REPORT_MESSAGE(const char* dollar_message) {
+  if (line_prefix_state == 1) {
+    uint16_t field = 0;
+    int16_t width = 0;
+    load_template("Line xxxxx: $", &field, &width);
+    CBDA_LZS(run_counters.lines, template_area.data() + field, width);
+    put_template();
+  }
+  DOS_STRING_OUT(dollar_message);
+  if (line_prefix_state == 1) {
+    put_line_echo();
+    new_line();
+    // A failure beyond the last character has no column to point at.
+    if (caret_column < kLineChars) put_caret_line();
+  }
+}
+
+void REPORT_SYNTAX_ERROR(const char* dollar_message) {
+  ++run_counters.syntax_errors;
+  REPORT_MESSAGE(dollar_message);
+}
+
+void REPORT_WARNING(const char* dollar_message) {
+  ++run_counters.warnings;
+  caret_column = 0;
+  REPORT_MESSAGE(dollar_message);
+}
+
+void PARSE_FAILURE_REASON() {
+  static constexpr const char* kReasons[] = {
+      "General parse failure (syntax)\r\n$",  // 0
+      "Stack overflow\r\n$",                  // -1
+      "GFAIL encountered\r\n$",               // -2
+      "TVECT would overflow\r\n$",            // -3
+      "Grammar table is invalid\r\n$",        // -4
+  };
+  const int reason = -static_cast<int8_t>(tvect.bytes[0]);
+  if (reason >= 0 && reason < static_cast<int>(std::size(kReasons))) {
+    DOS_STRING_OUT(kReasons[reason]);
+  } else {
+    DOS_STRING_OUT("Unknown reason for parse failure\r\n$");
+  }
+}
+
+void END_OF_RUN_CHECKS() {
+  line_prefix_state = 2;
+  new_line();
+  LIST_UNDEFINED_LABELS();
+  LIST_INCOMPLETE_DOMAINS();
+  REPORT_VARIABLES();
+}
+
+void RUN_SUMMARY() {
+  new_line();
+  put_counter_line("Total input lines:      xxxxx$", run_counters.lines);
+  put_counter_line("Total input statements: xxxxx$", run_counters.statements);
+  put_counter_line("Total input labels:     xxxxx$", run_counters.labels);
+  put_counter_line("Total input comments:   xxxxx$", run_counters.comments);
+  put_counter_line("Total syntax errors:    xxxxx$", run_counters.syntax_errors);
+  put_counter_line("Total semantic warnings:xxxxx$", run_counters.warnings);
+  new_line();
+  if (output_file.open != 0) {
+    put_size_line("Input file size:      xxxxxxx$", input_file_size);
+    put_size_line("Output file size:     xxxxxxx$", output_file_size);
+    new_line();
+  }
+  Elapsed elapsed{};
+  TIME_SINCE(&start_time, &elapsed);
+  uint16_t field = 0;
+  int16_t width = 0;
+  load_template("Execution time: xx:xx:xx$", &field, &width);
+  FMT_TIME(elapsed.hours, elapsed.minutes, elapsed.seconds, template_area.data() + field);
+  put_template();
+  new_line();
+}

@@ -1,0 +1,44 @@
+// The compiler's program-wide state, defined once, and its reset to the state at
+// program start. The run control, the loop, the messages and the writer share it.
+#include "compiler/state.h"
+
+#include "compiler/run_control.h"
+#include "compiler/statement_loop.h"
+
+RunOptions run_options{};
+FileState input_file{};
+FileState output_file{};
+uint32_t input_file_size = 0;
+uint32_t output_file_size = 0;
+RunCounters run_counters{};
+std::array<uint8_t, kLineChars + 1> line_buffer{};
+TvectArea tvect{};
+uint16_t caret_column = 0;
+uint8_t line_prefix_state = 0;
+TimeStamp start_time{};
+
+// Only the bytes the current TVECT holds are read; a word that would reach past
+// them reads as 0, so a short or failed vector never yields stale bytes.
+uint16_t tvect_word(uint16_t offset) {
+  const uint16_t length = tvect.length < kTvectCapacity ? tvect.length : kTvectCapacity;
+  if (offset >= length || length - offset < 2) return 0;
+  return static_cast<uint16_t>(tvect.bytes[offset] | (tvect.bytes[offset + 1u] << 8));
+}
+
+void reset_compiler_state() {
+  run_options = RunOptions{};
+  input_file = FileState{};
+  input_file.handle = -1;
+  output_file = FileState{};
+  output_file.handle = -1;
+  input_file_size = 0;
+  output_file_size = 0;
+  run_counters = RunCounters{};
+  line_buffer.fill(0);
+  tvect = TvectArea{};
+  caret_column = 0;
+  line_prefix_state = 0;
+  start_time = TimeStamp{};
+  reset_run_control();
+  reset_reader();
+}

@@ -1,0 +1,171 @@
+// The statement loop and the source reader. The checks, the writer and the
+// messages are called from here in a fixed order for every line.
+#include "compiler/statement_loop.h"
+
+#include <array>
+
+#include "checks/checks.h"
+#include "compiler/messages.h"
+#include "compiler/run_control.h"
+#include "compiler/state.h"
+#include "compiler/writer.h"
+#include "grammar/engine.h"
+#include "grammar/script_grammar.h"
+#include "library/crtkbd.h"
+#include "library/disc.h"
+#include "library/dos.h"
+
+namespace {
+
+constexpr uint16_t kStatementHead = 0x0105;
+constexpr uint16_t kCommentCode = 0xFFFF;
+constexpr uint16_t kLabelCode = 0;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kCtrlZ = 26;
+constexpr uint16_t kTabStop = 8;
+
+std::array<uint8_t, kInputBufferSize> input_buffer{};
+uint16_t fill_count = 0;
+uint16_t read_position = 0;
+bool input_ended = false;
+
+void measure_and_close_output() {
+  if (FILE_SIZE(input_file.handle, &input_file_size) != 0) input_file_size = 0;
+  // A failed write has been reported by the writer; the run goes on.
+  (void)FLUSH_OUTPUT();
+  if (FILE_SIZE(output_file.handle, &output_file_size) != 0) output_file_size = 0;
+  (void)CLOSE(output_file.handle);
+  output_file.handle = -1;  // the open flag stays: the summary shows both sizes
+  if (run_counters.syntax_errors != 0 && run_options.keep_output == 0) {
+    (void)DELETE(output_file.expanded_name.data());
+  }
+}
+
+}  // namespace
+
+void RUN_STATEMENT_LOOP() {
+  TIMESTAMP(&start_time);
+  line_prefix_state = 1;
+  DOS_STRING_OUT("\r\n$");
+  if (input_file.open == 0 && !PROMPT_INPUT()) return;
+  if (output_file.open == 0 && run_options.output_wanted != 0 && !PROMPT_OUTPUT()) return;
+  while (READ_LINE()) {
+    ++run_counters.lines;
+    PROCESS_LINE();
+  }
+  if (output_file.open != 0) measure_and_close_output();
+}
+
+bool READ_LINE() {
+  uint16_t stored = 0;
+  for (;;) {
+    uint8_t ch = 0;
+    const SourceResult result = GET_CHAR(&ch);
+    if (result == SourceResult::kError) return false;  // what was stored is dropped
+    if (result == SourceResult::kEnd) {
+      if (stored == 0) return false;
+      break;
+    }
+    if (ch == kCr) break;
+    if (ch == kLf) continue;
+    if (ch == kCtrlZ) {
+      // Given back: every later call meets it again, so nothing after it is read.
+      --read_position;
+      if (stored == 0) return false;
+      break;
+    }
+    if (ch == kTab) {
+      // Stops at 8, 16, ... 256: the blanks never run past the line's room.
+      do {
+        line_buffer[stored++] = ' ';
+      } while (stored % kTabStop != 0 && stored < kLineChars);
+    } else {
+      line_buffer[stored++] = ch;
+    }
+    if (stored == kLineChars) break;  // the rest of the line is a line of its own
+  }
+  line_buffer[stored] = 0;
+  return true;
+}
+
+SourceResult GET_CHAR(uint8_t* ch) {
+  if (read_position >= fill_count) {
+    const SourceResult result = FILL_INPUT();
+    if (result != SourceResult::kData) return result;
+  }
+  *ch = input_buffer[read_position++];
+  return SourceResult::kData;
+}
+
+SourceResult FILL_INPUT() {
+  if (input_ended) return SourceResult::kEnd;
+  uint16_t bytes_read = 0;
+  if (READ(input_file.handle, input_buffer.data(), kInputBufferSize, &bytes_read) != 0) {
+    input_ended = true;
+    fill_count = 0;
+    read_position = 0;
+    DOS_STRING_OUT("Error reading file: $");
+    const char* name = input_file.expanded_name.data();
+    DOS_STRDISP_CNT(reinterpret_cast<const uint8_t*>(name), static_cast<int16_t>(LEN_ASCIIZ(name)));
+    DOS_STRING_OUT("\r\n$");
+    return SourceResult::kError;
+  }
+  fill_count = bytes_read <= kInputBufferSize ? bytes_read : kInputBufferSize;
+  read_position = 0;
+  if (fill_count == 0) {
+    input_ended = true;
+    return SourceResult::kEnd;
+  }
+  return SourceResult::kData;
+}
+
+void PROCESS_LINE() {
+  uint16_t result = 0;
+  if (PARSE_STATEMENT(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, script_grammar(), 0,
+                      &result)) {
+    tvect.length = result;
+    DISPATCH_STATEMENT();
+    return;
+  }
+  tvect.length = 0;  // a failed parse leaves only its reason byte
+  caret_column = result;
+  REPORT_SYNTAX_ERROR("Syntax error\r\n$");
+  PARSE_FAILURE_REASON();
+  WRITE_ERROR_LINE();
+}
+
+void DISPATCH_STATEMENT() {
+  if (tvect.length < 2 || tvect.length > kTvectCapacity || tvect_word(0) != kStatementHead) {
+    REPORT_WARNING("Unrecognized TVECT returned\r\n$");
+    return;
+  }
+  const uint16_t code = tvect_word(2);
+  if (code == kCommentCode) {
+    ++run_counters.comments;  // comment lines are never written
+    return;
+  }
+  if (code == kLabelCode) {
+    ++run_counters.labels;
+    CHECK_LABEL_DEFINITION();
+    WRITE_STATEMENT();
+    unreachable_flag = 0;
+    return;
+  }
+  if (unreachable_flag != 0) {
+    REPORT_WARNING("WARNING: Cannot reach this statement without a label\r\n$");
+    unreachable_flag = 0;
+  }
+  ++run_counters.statements;
+  CHECK_DOMAINS();
+  CHECK_VARIABLES();
+  WRITE_STATEMENT();
+}
+
+void reset_reader() {
+  input_buffer.fill(0);
+  fill_count = 0;
+  read_position = 0;
+  input_ended = false;
+}

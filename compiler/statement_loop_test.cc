@@ -1,0 +1,136 @@
+// The source reader: line ends, tabs, Ctrl-Z, the 256-character cut, pieces of
+// 2048 bytes and read errors, read straight from files in a scratch folder.
+#include "compiler/statement_loop.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "compiler/state.h"
+#include "library/disc.h"
+#include "library/host_fake.h"
+
+namespace {
+
+class ReaderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tvqXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    path_ = dir_ + "/SRC.CMD";
+    reset_compiler_state();
+  }
+  void TearDown() override {
+    if (input_file.handle >= 0) (void)CLOSE(input_file.handle);
+    std::remove(path_.c_str());
+    rmdir(dir_.c_str());
+  }
+
+  // Every line READ_LINE gives for the bytes, until it reports the end.
+  std::vector<std::string> read_all(const std::string& bytes) {
+    std::ofstream(path_, std::ios::binary) << bytes;
+    std::snprintf(input_file.expanded_name.data(), kExpandedNameSize, "%s", path_.c_str());
+    EXPECT_EQ(OPEN_RW(path_.c_str(), &input_file.handle), 0);
+    input_file.open = 0xFF;
+    std::vector<std::string> lines;
+    while (READ_LINE()) {
+      lines.emplace_back(reinterpret_cast<const char*>(line_buffer.data()));
+      if (lines.size() > 10000) break;  // a reader that never ends
+    }
+    EXPECT_FALSE(READ_LINE());  // the end stays the end
+    return lines;
+  }
+
+  FakeHost fake_;
+  ScopedHost use_{fake_};
+  std::string dir_;
+  std::string path_;
+};
+
+TEST_F(ReaderTest, SplitsAndRewritesLines) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines want;
+  };
+  const std::string a300 = std::string(300, 'a');
+  const std::string lf_text = "one\ntwo\n" + std::string(300, 'x') + "\n";
+  const std::string lf_joined = "onetwo" + std::string(300, 'x');
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"CR LF lines", "A\r\nB\r\n", {"A", "B"}},
+      {"lone CR and LF CR", "A\rB\n\rC", {"A", "B", "C"}},
+      {"last line without CR", "A\r\nB", {"A", "B"}},
+      {"empty lines", "\r\n\r\n", {"", ""}},
+      {"tab alone", "\t\r\n", {"        "}},
+      {"a, b, tab, c", "ab\tc\r\n", {"ab      c"}},
+      {"tab at a stop", "12345678\tX", {"12345678        X"}},
+      {"Ctrl-Z ends the text", "A\r\n\x1a" "B\r\n", {"A"}},
+      {"Ctrl-Z after characters", "A\x1a" "B", {"A"}},
+      {"300 characters are two lines", a300 + "\r\n", {a300.substr(0, 256), a300.substr(256)}},
+      {"256 characters then CR", std::string(256, 'b') + "\r", {std::string(256, 'b'), ""}},
+      {"tab blanks cut at 256", std::string(252, 'c') + "\tX", {std::string(252, 'c') + "    ", "X"}},
+      {"LF-only ends", lf_text, {lf_joined.substr(0, 256), lf_joined.substr(256)}},
+      {"control bytes stored", std::string("\x01\xff$\x00z\r", 6),
+       {std::string("\x01\xff$", 3)}},  // a NUL byte ends the text for its readers
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    EXPECT_EQ(read_all(c.bytes), c.want);
+  }
+}
+
+TEST_F(ReaderTest, LinesCrossThePieces) {
+  // 5000 bytes: lines of 9 characters and CR LF cross both piece boundaries.
+  std::string bytes;
+  std::vector<std::string> want;
+  for (int i = 0; bytes.size() < 5000; ++i) {
+    std::string line = "LINE" + std::to_string(10000 + i);
+    bytes += line + "\r\n";
+    want.push_back(line);
+  }
+  EXPECT_EQ(read_all(bytes), want);
+}
+
+TEST_F(ReaderTest, ReadErrorEndsTheInputAndDropsThePartLine) {
+  int reads = 0;
+  fake_.read_fault = [&reads](int16_t, uint16_t, uint16_t*) -> std::optional<DosError> {
+    return ++reads == 2 ? std::optional<DosError>(5) : std::nullopt;
+  };
+  // The first piece ends inside a line; the second read fails.
+  const std::string bytes = std::string(2046, 'x') + "\r\nABC";
+  std::string first(2046, 'x');
+  const std::vector<std::string> want = {first.substr(0, 256), first.substr(256, 256),
+                                         first.substr(512, 256), first.substr(768, 256),
+                                         first.substr(1024, 256), first.substr(1280, 256),
+                                         first.substr(1536, 256), first.substr(1792, 254)};
+  // 2046 characters and CR LF fill the first piece exactly, so the line ends
+  // before the failed read; the part line "ABC" is never seen.
+  EXPECT_EQ(read_all(bytes), want);
+  EXPECT_EQ(fake_.out, "Error reading file: " + path_ + "\r\n");
+  EXPECT_EQ(reads, 2);
+}
+
+TEST_F(ReaderTest, ReadErrorDropsStoredCharacters) {
+  int reads = 0;
+  fake_.read_fault = [&reads](int16_t, uint16_t, uint16_t*) -> std::optional<DosError> {
+    return ++reads == 2 ? std::optional<DosError>(5) : std::nullopt;
+  };
+  const std::string bytes = "A\r\n" + std::string(2045, 'y') + "TAIL\r\n";
+  // The first piece ends with 2045 y's stored in 256-character lines; the last
+  // 253 of them wait for more when the read fails, and are dropped.
+  std::vector<std::string> want = {"A"};
+  for (int i = 0; i < 7; ++i) want.push_back(std::string(256, 'y'));
+  EXPECT_EQ(read_all(bytes), want);
+  EXPECT_EQ(fake_.out, "Error reading file: " + path_ + "\r\n");
+}
+
+}  // namespace

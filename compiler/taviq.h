@@ -1,0 +1,10 @@
+// The whole taviq program as one call, on whatever host is in place.
+#pragma once
+
+// Runs one program run: the banner "TAVIQ Rel 1.1 ", the DOS version check, the
+// command tail from DOS_COMMAND_TAIL(), the statement loop, the end-of-run checks
+// and the summary, and the closing line "End of TAVIQ run." between two line
+// breaks. Every static state is reset first, so it can run many times in one
+// process. Gives the exit code (0, or 1 after syntax errors or semantic warnings)
+// instead of ending the process.
+int taviq_main();

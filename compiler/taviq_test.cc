@@ -1,0 +1,147 @@
+// Whole runs whose faults only the test host can make: a read-only source (the
+// POSIX host refuses nothing to root), a failing read, a failing create. Runs that
+// need no fault are golden cases under tests/golden/.
+#include "compiler/taviq.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "library/host_fake.h"
+
+namespace {
+
+class TaviqRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tvqXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(getcwd(previous_.data(), previous_.size()), previous_.data());
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    // The DOS form of the folder, as FNAME_EXPAND writes it.
+    dos_dir_ = "C:" + dir_;
+    for (char& ch : dos_dir_) ch = ch == '/' ? '\\' : ch;
+  }
+  void TearDown() override {
+    for (const std::string& name : created_) std::remove((dir_ + "/" + name).c_str());
+    ASSERT_EQ(chdir(previous_.data()), 0);
+    rmdir(dir_.c_str());
+  }
+  void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+    created_.push_back(name);
+  }
+  int run(std::vector<const char*> args) {
+    args.insert(args.begin(), "taviq");
+    fake_.set_arguments(static_cast<int>(args.size()), args.data());
+    ScopedHost use(fake_);
+    return taviq_main();
+  }
+
+  FakeHost fake_;
+  std::string dir_;
+  std::string dos_dir_;
+  std::array<char, 4096> previous_{};
+  std::vector<std::string> created_;
+};
+
+// The blank lines of the end-of-run checks and of the summary, then its counters.
+const char kEmptySummary[] =
+    "\r\n"
+    "\r\n"
+    "Total input lines:          0\r\n"
+    "Total input statements:     0\r\n"
+    "Total input labels:         0\r\n"
+    "Total input comments:       0\r\n"
+    "Total syntax errors:        0\r\n"
+    "Total semantic warnings:    0\r\n"
+    "\r\n";
+
+TEST_F(TaviqRunTest, ReadOnlySourceIsRefused) {
+  write_file("RO.CMD", "\r\n");
+  fake_.open_fault = [](const char*, uint8_t access) -> std::optional<DosError> {
+    return access == 2 ? std::optional<DosError>(5) : std::nullopt;  // as DOS: read-only
+  };
+  EXPECT_EQ(run({"RO.CMD"}), 0);
+  EXPECT_EQ(fake_.out, "TAVIQ Rel 1.1 \r\n"
+                       "Error opening file: " + dos_dir_ + "\\RO.CMD\r\n"
+                       "\r\n"
+                       "\r\n"
+                       "... Parameter error\r\n"
+                       "\r\n"
+                       "End of TAVIQ run.\r\n");
+}
+
+TEST_F(TaviqRunTest, ReadOnlySourceAtThePromptAsksAgain) {
+  write_file("RO.CMD", "");
+  fake_.open_fault = [](const char*, uint8_t access) -> std::optional<DosError> {
+    return access == 2 ? std::optional<DosError>(5) : std::nullopt;
+  };
+  fake_.keys = "ro.cmd\r\r";
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(fake_.screen, "Input file:  ro.cmd\r\nInput file:  \r\n");
+  EXPECT_EQ(fake_.out, "TAVIQ Rel 1.1 \r\n"
+                       "\r\n"
+                       "Error opening file: " + dos_dir_ + "\\ro.cmd\r\n"  // a reply keeps its case
+                       + kEmptySummary +
+                       "Execution time:  0:00:00\r\n"
+                       "\r\n"
+                       "End of TAVIQ run.\r\n");
+}
+
+TEST_F(TaviqRunTest, ReadErrorStillEndsWithTheSummary) {
+  write_file("SRC.CMD", "A\r\n");
+  write_file("OUT.SCR", "");
+  fake_.read_fault = [](int16_t, uint16_t, uint16_t*) -> std::optional<DosError> { return 5; };
+  EXPECT_EQ(run({"/S", "SRC.CMD", "OUT.SCR"}), 0);
+  EXPECT_EQ(fake_.out, "TAVIQ Rel 1.1 \r\n"
+                       "Using file:     " + dos_dir_ + "\\SRC.CMD\r\n"
+                       "Output file is: " + dos_dir_ + "\\OUT.SCR\r\n"
+                       "\r\n"
+                       "Error reading file: " + dos_dir_ + "\\SRC.CMD\r\n"
+                       + kEmptySummary +
+                       "Input file size:            3\r\n"
+                       "Output file size:           0\r\n"
+                       "\r\n"
+                       "Execution time:  0:00:00\r\n"
+                       "\r\n"
+                       "End of TAVIQ run.\r\n");
+}
+
+TEST_F(TaviqRunTest, CreateFailureNamesTheOutput) {
+  write_file("SRC.CMD", "");
+  fake_.create_fault = [](const char*) -> std::optional<DosError> { return 5; };
+  EXPECT_EQ(run({"SRC.CMD", "OUT.SCR", "/K"}), 0);
+  EXPECT_EQ(fake_.out, "TAVIQ Rel 1.1 \r\n"
+                       "Using file:     " + dos_dir_ + "\\SRC.CMD\r\n"
+                       "Error opening file: " + dos_dir_ + "\\OUT.SCR\r\n"
+                       "\r\n"
+                       " /K\r\n"
+                       "... Parameter error\r\n"
+                       "\r\n"
+                       "End of TAVIQ run.\r\n");
+}
+
+TEST_F(TaviqRunTest, RunsAgainFromAFreshState) {
+  write_file("SRC.CMD", "");
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    fake_.out.clear();
+    EXPECT_EQ(run({"/X", "SRC.CMD"}), 0);
+    EXPECT_EQ(fake_.out, "TAVIQ Rel 1.1 \r\n"
+                         "Using file:     " + dos_dir_ + "\\SRC.CMD\r\n"
+                         "\r\n"
+                         + kEmptySummary +
+                         "Execution time:  0:00:00\r\n"
+                         "\r\n"
+                         "End of TAVIQ run.\r\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+; found by its default extension

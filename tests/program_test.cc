@@ -1,0 +1,160 @@
+// The built taviq program run as a child process in a scratch folder: standard
+// input piped (the keyboard), standard output and standard error (the screen)
+// captured apart, the exit code taken from the process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  std::string out;     // standard output
+  std::string screen;  // standard error
+  int exit_code = -1;
+};
+
+std::string drain(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
+}
+
+class ProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tvqXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    dos_dir_ = "C:" + dir_.string();
+    for (char& ch : dos_dir_) ch = ch == '/' ? '\\' : ch;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+
+  // Runs taviq with the arguments, feeding `input` to standard input and then
+  // closing it.
+  Outcome run(const std::vector<std::string>& args, const std::string& input) {
+    int in[2], out[2], err[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      std::vector<char*> argv{const_cast<char*>(TAVIQ_PROGRAM)};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(TAVIQ_PROGRAM, argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    Outcome outcome;
+    std::thread screen_reader([&] { outcome.screen = drain(err[0]); });
+    std::thread input_writer([&] {
+      (void)!write(in[1], input.data(), input.size());
+      close(in[1]);
+    });
+    outcome.out = drain(out[0]);
+    screen_reader.join();
+    input_writer.join();
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+  }
+
+  // The run's standard output with the real run time blanked.
+  static std::string without_time(std::string out) {
+    const std::string label = "Execution time: ";
+    const size_t at = out.find(label);
+    if (at != std::string::npos) out.replace(at + label.size(), 8, "hh:mm:ss");
+    return out;
+  }
+
+  fs::path dir_;
+  std::string dos_dir_;
+};
+
+const char kEmptyRunEnd[] =
+    "\r\n"
+    "\r\n"
+    "Total input lines:          0\r\n"
+    "Total input statements:     0\r\n"
+    "Total input labels:         0\r\n"
+    "Total input comments:       0\r\n"
+    "Total syntax errors:        0\r\n"
+    "Total semantic warnings:    0\r\n"
+    "\r\n"
+    "Execution time: hh:mm:ss\r\n"
+    "\r\n"
+    "End of TAVIQ run.\r\n";
+
+TEST_F(ProgramTest, NoArgumentsAndNoInputIsAnEmptyReply) {
+  const Outcome outcome = run({}, "");
+  EXPECT_EQ(outcome.screen, "Input file:  \r\n");
+  EXPECT_EQ(without_time(outcome.out), std::string("TAVIQ Rel 1.1 \r\n\r\n") + kEmptyRunEnd);
+  EXPECT_EQ(outcome.exit_code, 0);
+}
+
+TEST_F(ProgramTest, PipedReplyFailsThenWorks) {
+  write_file("PROG.CMD", "");
+  const Outcome outcome = run({}, "NOPE.SCR\nprog\n");
+  EXPECT_EQ(outcome.screen, "Input file:  NOPE.SCR\r\nInput file:  prog\r\n");
+  // Looking for the extension upper-cases the whole expanded name.
+  std::string upper_dir = dos_dir_;
+  for (char& ch : upper_dir) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(without_time(outcome.out), "TAVIQ Rel 1.1 \r\n"
+                                       "\r\n"
+                                       "Error opening file: " + upper_dir + "\\NOPE.SCR\r\n"
+                                       "Using file:     " + upper_dir + "\\PROG.CMD\r\n" +
+                                           kEmptyRunEnd);
+  EXPECT_EQ(outcome.exit_code, 0);
+}
+
+TEST_F(ProgramTest, OutputPromptOnTheScreenCreatesTheFile) {
+  write_file("IN.CMD", "; nothing but a comment\r\n");
+  const Outcome outcome = run({"/S", "IN.CMD"}, "out.scr\r\n");
+  EXPECT_EQ(outcome.screen, "Output file: out.scr\r\n");
+  EXPECT_NE(outcome.out.find("Output file is: " + dos_dir_ + "\\out.scr\r\n"), std::string::npos);
+  EXPECT_NE(outcome.out.find("Input file size:           25\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "out.scr"));
+  EXPECT_EQ(outcome.exit_code, 0);
+}
+
+TEST_F(ProgramTest, ParameterErrorEndsWithCodeZeroAndNothingOnTheScreen) {
+  const Outcome outcome = run({"/Q"}, "");
+  EXPECT_EQ(outcome.screen, "");
+  EXPECT_NE(outcome.out.find("\r\nQ\r\n... Parameter error\r\n"), std::string::npos);
+  EXPECT_EQ(outcome.exit_code, 0);
+}
+
+TEST_F(ProgramTest, SyntaxErrorEndsWithCodeOneAndDeletesTheOutput) {
+  write_file("BAD.CMD", "!!!\r\n");
+  const Outcome outcome = run({"/S", "BAD.CMD", "OUT.SCR"}, "");
+  EXPECT_NE(outcome.out.find("Line     1: Syntax error\r\n!!!\r\n^\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "OUT.SCR"));
+  EXPECT_EQ(outcome.exit_code, 1);
+}
+
+}  // namespace
