@@ -1,16 +1,22 @@
-// The source reader: line ends, tabs, Ctrl-Z, the 256-character cut, pieces of
-// 2048 bytes and read errors, read straight from files in a scratch folder.
+// The source reader (line ends, tabs, Ctrl-Z, the 256-character cut, pieces of
+// 2048 bytes and read errors, read from files in a scratch folder) and the
+// dispatch of parsed lines by their statement code.
 #include "compiler/statement_loop.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "checks/checks.h"
 #include "compiler/state.h"
+#include "compiler/writer.h"
 #include "library/disc.h"
 #include "library/host_fake.h"
 
@@ -131,6 +137,64 @@ TEST_F(ReaderTest, ReadErrorDropsStoredCharacters) {
   for (int i = 0; i < 7; ++i) want.push_back(std::string(256, 'y'));
   EXPECT_EQ(read_all(bytes), want);
   EXPECT_EQ(fake_.out, "Error reading file: " + path_ + "\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// DISPATCH_STATEMENT on hand-made vectors: what each kind of line counts and says.
+class DispatchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_compiler_state();
+    reset_checks();
+    reset_writer();
+    line_prefix_state = 1;
+    run_counters.lines = 4;
+    std::memcpy(line_buffer.data(), "LINE", 5);
+  }
+  void set_tvect(std::initializer_list<uint8_t> bytes) {
+    tvect.length = static_cast<uint16_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), tvect.bytes.begin());
+  }
+
+  FakeHost fake_;
+  ScopedHost use_{fake_};
+};
+
+TEST_F(DispatchTest, RoutesByStatementCode) {
+  struct Case {
+    const char* name;
+    std::initializer_list<uint8_t> bytes;
+    uint8_t unreachable_before;
+    RunCounters want;  // lines, statements, comments, labels, errors, warnings
+    uint8_t unreachable_after;
+    std::string out;
+  };
+  const std::string unrecognized = "Line     4: Unrecognized TVECT returned\r\nLINE\r\n^\r\n";
+  const std::string unreachable =
+      "Line     4: WARNING: Cannot reach this statement without a label\r\nLINE\r\n^\r\n";
+  const Case cases[] = {
+      {"comment", {0x05, 0x01, 0xFF, 0xFF}, 0, {4, 0, 1, 0, 0, 0}, 0, ""},
+      {"comment after a jump", {0x05, 0x01, 0xFF, 0xFF}, 0xFF, {4, 0, 1, 0, 0, 0}, 0xFF, ""},
+      {"label", {0x05, 0x01, 0x00, 0x00, 0x05, 0x01, 'A', 0x00}, 0xFF, {4, 0, 0, 1, 0, 0}, 0, ""},
+      {"statement", {0x05, 0x01, 0x2F, 0x00}, 0, {4, 1, 0, 0, 0, 0}, 0, ""},
+      {"statement after a jump", {0x05, 0x01, 0x2F, 0x00}, 0xFF, {4, 1, 0, 0, 0, 1}, 0, unreachable},
+      {"too short", {0x05}, 0, {4, 0, 0, 0, 0, 1}, 0, unrecognized},
+      {"wrong head", {0x05, 0x02, 0x2F, 0x00}, 0xFF, {4, 0, 0, 0, 0, 1}, 0xFF, unrecognized},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    fake_.out.clear();
+    set_tvect(c.bytes);
+    unreachable_flag = c.unreachable_before;
+    DISPATCH_STATEMENT();
+    EXPECT_EQ(std::memcmp(&run_counters, &c.want, sizeof(RunCounters)), 0);
+    EXPECT_EQ(unreachable_flag, c.unreachable_after);
+    EXPECT_EQ(fake_.out, c.out);
+  }
 }
 
 }  // namespace
