@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "compiler/state.h"
 #include "compiler/writer_tables.h"
@@ -63,15 +64,10 @@ uint16_t copy_quoted(uint16_t from, uint16_t to, uint16_t length) {
   return count;
 }
 
-bool is_operator(uint8_t ch) {
-  switch (ch) {
-    case '=': case '+': case '-': case '/': case '*': case '\\':
-    case '^': case '&': case '|': case '~': case ',': case ' ':
-      return true;
-    default:
-      return false;
-  }
-}
+// The characters beside which a blank is surplus; the blank is one of them.
+constexpr std::string_view kOperators = "=+-/*\\^&|~, ";
+
+bool is_operator(uint8_t ch) { return kOperators.find(static_cast<char>(ch)) != kOperators.npos; }
 
 bool is_word_char(uint8_t ch) {
   return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
@@ -366,8 +362,8 @@ uint16_t TOKENIZE_STATEMENT(uint16_t length) {
   if (marker == 0) return end_text(length);
   replaced = std::min(replaced, length);
   // The text grows by 2 less what is replaced; past the line's room its end is cut.
-  const uint16_t rest = std::min<uint16_t>(static_cast<uint16_t>(length - replaced),
-                                           kLineChars - 2);
+  const uint16_t rest =
+      std::min<uint16_t>(static_cast<uint16_t>(length - replaced), kLineChars - 2);
   std::memmove(text() + 2, text() + replaced, rest);
   line_buffer[0] = marker;
   line_buffer[1] = value;

@@ -45,5 +45,5 @@ struct NameMatch {
 // Walks a length-prefixed name table in order and gives the first name that
 // matches line_buffer at `position` (letters without regard to case) and ends
 // within `length`. False when none does.
-[[nodiscard]] bool LOOKUP_NAME(std::span<const uint8_t> table, uint16_t position,
-                               uint16_t length, NameMatch* found);
+[[nodiscard]] bool LOOKUP_NAME(std::span<const uint8_t> table, uint16_t position, uint16_t length,
+                               NameMatch* found);

@@ -51,24 +51,24 @@ constexpr auto kSNameBytes = variable_names<kSNames>('S');
 
 // By position from 1; the token of a name is 256 - its position. "TEXT" stands
 // twice: a search always stops at 6, so 43 is never reached.
+// clang-format off
 constexpr std::array<std::string_view, kOperandKeywords> kOperandNames = {
-    "ON",   "OFF",  "BLAC", "BROW",     "LTRE",     "TEXT",     "BLUE", "LTGR", "LTMA",    "TCONTRAST",  // 1
-    "GREE", "DKGR", "YELL", "CYAN",     "LTBL",     "WHIT",     "RED",  "LTGN", "DEFAULT", "MAGE",       // 11
-    "LTCY", "CONTRAST", "CLOS", "SUSP", "RESU",     "OPEN",     "MARK", "ANSI", "TTY",     "VIDT",       // 21
-    "VT10", "VT52", "KERM", "XMOD",     "WXMO",     "RXMO",     "YMOD", "ASCI", "CISB",    "BYMO",       // 31
-    "QUIC", "ZMOD", "TEXT", "BINA",     "APPE",     "ESCA",     "SILE", "GOSU", "CLEA",    "UNTI",       // 41
-    "FOR",  "NOT ", "FOUN", "CONN",     "SUCCESS ", "FAILURE ", "LINK", "WAIT", "ERROR ",  "FLAG",       // 51
-    "EOF",  "HITK", "MONO", "ZERO",     "GT ",      "LT ",      "GE ",  "LE ",  "EQ ",     "NE ",        // 61
-    "FIND", "ISFI", "ISDL", "NULL",     "TRAC",     "STRC",     "ISSC", "FCAL", "RECE",    "ALPH",       // 71
-    "NUME", "SPEC", "PRIN", "XOFF",     "ALLO",     "OVER",     "FULL", "FKEY", "AND ",    "OR ",        // 81
-    "XOR ", "N0",   "N1",   "N2",       "N3",       "N4",       "N5",   "N6",   "N7",      "N8",         // 91
-    "N9",   "S0",   "S1",   "S2",       "S3",       "S4",       "S5",   "S6",   "S7",      "S8",         // 101
-    "S9",   "NOT",  "AND",  "OR",       "XOR",      "CONT",     "DEFA", "TCON", "SUCC",    "FAIL",       // 111
-    "ERRO",                                                                                              // 121
+    "ON", "OFF", "BLAC", "BROW", "LTRE", "TEXT", "BLUE", "LTGR", "LTMA", "TCONTRAST",         // 1
+    "GREE", "DKGR", "YELL", "CYAN", "LTBL", "WHIT", "RED", "LTGN", "DEFAULT", "MAGE",         // 11
+    "LTCY", "CONTRAST", "CLOS", "SUSP", "RESU", "OPEN", "MARK", "ANSI", "TTY", "VIDT",        // 21
+    "VT10", "VT52", "KERM", "XMOD", "WXMO", "RXMO", "YMOD", "ASCI", "CISB", "BYMO",           // 31
+    "QUIC", "ZMOD", "TEXT", "BINA", "APPE", "ESCA", "SILE", "GOSU", "CLEA", "UNTI",           // 41
+    "FOR", "NOT ", "FOUN", "CONN", "SUCCESS ", "FAILURE ", "LINK", "WAIT", "ERROR ", "FLAG",  // 51
+    "EOF", "HITK", "MONO", "ZERO", "GT ", "LT ", "GE ", "LE ", "EQ ", "NE ",                  // 61
+    "FIND", "ISFI", "ISDL", "NULL", "TRAC", "STRC", "ISSC", "FCAL", "RECE", "ALPH",           // 71
+    "NUME", "SPEC", "PRIN", "XOFF", "ALLO", "OVER", "FULL", "FKEY", "AND ", "OR ",            // 81
+    "XOR ", "N0", "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8",                             // 91
+    "N9", "S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8",                               // 101
+    "S9", "NOT", "AND", "OR", "XOR", "CONT", "DEFA", "TCON", "SUCC", "FAIL", "ERRO",          // 111
 };
+// clang-format on
 
-constexpr auto kOperandKeywordBytes =
-    pack_names<packed_size(kOperandNames)>(kOperandNames);
+constexpr auto kOperandKeywordBytes = pack_names<packed_size(kOperandNames)>(kOperandNames);
 
 constexpr bool all_in(const auto& table, std::initializer_list<uint8_t> allowed) {
   for (uint8_t value : table) {
@@ -102,6 +102,7 @@ static_assert(kNNameBytes.size() == 390 && kSNameBytes.size() == 110);
 
 }  // namespace
 
+// clang-format off
 constexpr std::array<uint8_t, kStatementTableSize> kWordCountTable = {
     0, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0,  // 0
     1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1,  // 16
@@ -151,6 +152,8 @@ constexpr std::array<uint8_t, kSetTableSize> kSetKeywordLengthTable = {
     9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,  // 80
     9, 9, 9, 9, 9, 9, 9, 9, 8, 9, 9, 9, 9,           // 96
 };
+
+// clang-format on
 
 static_assert(all_in(kWordCountTable, {0, 1, 2, 3}));
 static_assert(all_in(kKeywordLengthTable, {0, 3, 4, 5}));

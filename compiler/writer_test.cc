@@ -4,6 +4,7 @@
 #include "compiler/writer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,8 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "compiler/state.h"
 #include "compiler/writer_tables.h"
@@ -126,10 +125,10 @@ TEST_F(WriterTest, SetAlarmOnInEveryTextForm) {
     uint8_t RunOptions::*form;
     Bytes want;
   };
-  for (const Case& c : {Case{"partial", kPartial, "SET ALARM ON\r"},
-                        Case{"full", kFull, "SET ALAR ON\r"},
-                        Case{"prefix", kPrefix, "\xFE\x73SET ALAR ON\r"},
-                        Case{"token", kToken, "\xFF\xFB\xFF\r"}}) {
+  for (const Case& c :
+       {Case{"partial", kPartial, "SET ALARM ON\r"}, Case{"full", kFull, "SET ALAR ON\r"},
+        Case{"prefix", kPrefix, "\xFE\x73SET ALAR ON\r"},
+        Case{"token", kToken, "\xFF\xFB\xFF\r"}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(write_form(c.form, 141, 5, kSetAlarm), c.want);
   }
@@ -166,8 +165,8 @@ TEST_F(WriterTest, PartialStripKeepsQuotedTextAndOperatorNeighbours) {
     Bytes want;
   };
   for (const Case& c : {
-           Case{"semicolon and doubled blanks in quotes",
-                "  MESSAGE  \"A;  B\"   ; note", "MESSAGE \"A;  B\""},
+           Case{"semicolon and doubled blanks in quotes", "  MESSAGE  \"A;  B\"   ; note",
+                "MESSAGE \"A;  B\""},
            Case{"backquote keeps the string open", "MESSAGE \"A`\" ; B\" ; C",
                 "MESSAGE \"A`\" ; B\""},
            Case{"operators", "N1 = N2 + 3", "N1=N2+3"},
@@ -233,14 +232,24 @@ TEST_F(WriterTest, KeywordShortening) {
            Case{"no word", 87, {}, "GOTO LONGLABEL", "GOTO LONGLABEL"},
            Case{"SET with three words", 141, 38, "SET DUPLEX HALFWAY", "SET DUPL HALF"},
            Case{"SET sub-code past the table", 141, 109, "SET ALARMING ON", "SET ALARMING ON"},
-           Case{"a non-word character uses up a word", 117, {}, "ON (ESCAPE GOSUB",
+           Case{"a non-word character uses up a word",
+                117,
+                {},
+                "ON (ESCAPE GOSUB",
                 "ON (ESCA GOSUB"},
-           Case{"no word is cut inside quotes", 117, {}, "ON \"ESCAPE\" GOSUBROUTINE",
+           Case{"no word is cut inside quotes",
+                117,
+                {},
+                "ON \"ESCAPE\" GOSUBROUTINE",
                 "ON \"ESCAPE\" GOSUBROUTINE"},
            Case{"text shorter than the count", 117, {}, "ONWARDS", "ONWA"},
-           Case{"word characters include _ ` and 127", 1, {}, "AC_`\x7F" "CEPT X", "AC_` X"},
-           Case{"one-line IF", 1002, {}, "IF SUCCESS MESSAGE \"HI\"",
-                "IF SUCCESS MESSAGE \"HI\""},
+           Case{"word characters include _ ` and 127",
+                1,
+                {},
+                "AC_`\x7F"
+                "CEPT X",
+                "AC_` X"},
+           Case{"one-line IF", 1002, {}, "IF SUCCESS MESSAGE \"HI\"", "IF SUCCESS MESSAGE \"HI\""},
            Case{"one-line ELSE", 1003, {}, "ELSE MESSAGE \"HI\"", "ELSE MESSAGE \"HI\""},
            Case{"assignment", 1000, {}, "N5 = N12", "N5=N12"},
        }) {
@@ -258,8 +267,7 @@ TEST_F(WriterTest, TokenStrip) {
     Bytes want;
   };
   for (const Case& c : {
-           Case{"ON ESCAPE GOSUB", 117, {}, "ON ESCAPE GOSUB LABEL1",
-                "\xFE\x8B\xD2 \xD0 LABEL1"},
+           Case{"ON ESCAPE GOSUB", 117, {}, "ON ESCAPE GOSUB LABEL1", "\xFE\x8B\xD2 \xD0 LABEL1"},
            Case{"N5", 1000, {}, "N5 = 3", "\xFC\xA1=3"},
            Case{"N0 and N99", 1000, {}, "N99 = N0", "\xFC\xFF=\xA4"},
            Case{"N12 is not N1", 1000, {}, "n12=1", "\xFC\xA8=1"},
@@ -274,10 +282,12 @@ TEST_F(WriterTest, TokenStrip) {
            Case{"SET sub-code past the table", 141, 200, "SET ALARM ON", "SET ALARM ON"},
            Case{"TEXT begins a word", 20, {}, "CLEAR (TEXTS)", "\xFE\xEC(\xFAS)"},
            Case{"OFF is not ON", 141, 5, "SET ALARM OFF", "\xFF\xFB\xFE"},
-           Case{"names with a blank need one", 89, {}, "IF NOT SUCCESS AND NOT",
+           Case{"names with a blank need one",
+                89,
+                {},
+                "IF NOT SUCCESS AND NOT",
                 "\xFE\xA7\xCC\xC9\xA7\x90"},
-           Case{"a name must end within the text", 141, 5, "SET ALARM TCON",
-                "\xFF\xFB\x8A"},
+           Case{"a name must end within the text", 141, 5, "SET ALARM TCON", "\xFF\xFB\x8A"},
            Case{"text shorter than the keyword", 17, {}, "BYE", "\xFE\xEF"},
        }) {
     SCOPED_TRACE(c.name);
@@ -318,7 +328,9 @@ TEST_F(WriterTest, TvectDumpWritesRecordsOnly) {
   set_head(17);
   set_line("BYE");
   WRITE_STATEMENT();
-  EXPECT_EQ(finish(), Bytes("\x08\x00\x05\x01\x00\x00\x05\x01" "A\x00", 10) +
+  EXPECT_EQ(finish(), Bytes("\x08\x00\x05\x01\x00\x00\x05\x01"
+                            "A\x00",
+                            10) +
                           Bytes("\x04\x00\x05\x01\x11\x00", 6));
 }
 
@@ -381,8 +393,8 @@ TEST_F(WriterTest, TvectRecordFillingTheBufferIsOneStore) {
 TEST_F(WriterTest, FailedWriteLosesTheLineAndRetries) {
   bool full = false;
   int writes = 0;
-  fake_.write_fault = [&](int16_t, const void*, uint16_t, uint16_t* written)
-      -> std::optional<DosError> {
+  fake_.write_fault = [&](int16_t, const void*, uint16_t,
+                          uint16_t* written) -> std::optional<DosError> {
     ++writes;
     if (!full) return std::nullopt;
     *written = 0;
@@ -475,7 +487,9 @@ TEST(WriterSteps, CollapseAndDropBlanks) {
 
 TEST(WriterSteps, TokenizeOperandsNeedsALeadingToken) {
   EXPECT_EQ(apply(TOKENIZE_OPERANDS, "ON OFF"), "ON OFF");
-  EXPECT_EQ(apply(TOKENIZE_OPERANDS, "\x80\x01ON OFF \"ON\" N12"), "\x80\x01\xFF \xFE \"ON\" \xA3" "2");
+  EXPECT_EQ(apply(TOKENIZE_OPERANDS, "\x80\x01ON OFF \"ON\" N12"),
+            "\x80\x01\xFF \xFE \"ON\" \xA3"
+            "2");
   EXPECT_EQ(apply(TOKENIZE_OPERANDS, "\x80"), "\x80");
 }
 
@@ -509,8 +523,7 @@ TEST(WriterSteps, LookupName) {
     SCOPED_TRACE(c.name);
     set_line(c.text);
     NameMatch found{0, 0};
-    const bool ok =
-        LOOKUP_NAME(c.table, c.position, static_cast<uint16_t>(c.text.size()), &found);
+    const bool ok = LOOKUP_NAME(c.table, c.position, static_cast<uint16_t>(c.text.size()), &found);
     EXPECT_EQ(ok, c.want_position != 0);
     EXPECT_EQ(found.position, c.want_position);
     EXPECT_EQ(found.length, c.want_length);
@@ -536,9 +549,9 @@ TEST(WriterTables, Shapes) {
     std::span<const uint8_t> table;
     size_t names;
   };
-  for (const Case& c : {Case{"N", kNNameTable, kNNames}, Case{"V", kVNameTable, kVNames},
-                        Case{"S", kSNameTable, kSNames},
-                        Case{"operand", kOperandKeywordTable, kOperandKeywords}}) {
+  for (const Case& c :
+       {Case{"N", kNNameTable, kNNames}, Case{"V", kVNameTable, kVNames},
+        Case{"S", kSNameTable, kSNames}, Case{"operand", kOperandKeywordTable, kOperandKeywords}}) {
     SCOPED_TRACE(c.name);
     size_t at = 0;
     size_t names = 0;
