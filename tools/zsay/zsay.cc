@@ -1,0 +1,356 @@
+// zsay: a host program for the speech module. Loads zedera.so, opens it (which
+// starts the voice driver program when none is resident), and speaks its arguments
+// or, without them, standard input line by line.
+#include <dlfcn.h>
+#include <getopt.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "library/disc.h"
+#include "tools/zsay/pieces.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: zsay [options] [text ...]\n"
+    "Speaks the text, or standard input line by line, through the speech module.\n"
+    "  -e, --exceptions FILE        load this exception file (instead of the default one)\n"
+    "  -E, --no-default-exceptions  load no default exception file\n"
+    "  -r, --rate N                 speech rate, 0-65535 (VOICE.EXE: words per minute,\n"
+    "                               80-450; 0 normal)\n"
+    "  -p, --pitch N                pitch, 0-65535 (VOICE.EXE: 0-100; 50 normal)\n"
+    "  -P, --phonetic               the text is in the driver's phoneme codes\n"
+    "  -d, --driver PATH            driver program to start when none is resident\n"
+    "                               (default: VOICE.EXE beside zsay)\n"
+    "  -m, --module PATH            the speech module (default: zedera.so beside zsay)\n"
+    "  -w, --wav FILE               the driver started for zsay writes the speech to FILE\n"
+    "  -j, --journal FILE           the driver started for zsay journals its calls to FILE\n"
+    "  -h, --help\n"
+    "Exit codes: 0 spoken, 1 usage, 2 module not loaded, 3 no voice driver could be\n"
+    "opened, 4 exception file not loaded, 5 interrupted.\n";
+
+enum Exit { kSpoken = 0, kUsageError = 1, kNoModule = 2, kNoDriver = 3, kNoExceptions = 4,
+            kInterrupted = 5 };
+
+// The exception file a build may ship beside zsay; loaded when present, unless -E or
+// -e is given.
+constexpr char kDefaultExceptionFile[] = "english.exc";
+// The module keeps 81 characters of a driver program name.
+constexpr size_t kDriverPathLimit = 81;
+
+struct Options {
+  std::string exceptions;
+  bool default_exceptions = true;
+  bool rate_given = false;
+  uint16_t rate = 0;
+  bool pitch_given = false;
+  uint16_t pitch = 0;
+  bool phonetic = false;
+  std::string driver;
+  std::string module;
+  std::string wav;
+  std::string journal;
+  std::vector<std::string> words;
+};
+
+// The module's eight entries, found by name.
+struct Module {
+  void* handle = nullptr;
+  void (*talk)(const char*) = nullptr;
+  void (*phonetic)(char*) = nullptr;
+  void (*open_talk)(uint16_t*) = nullptr;
+  void (*close_talk)() = nullptr;
+  void (*load_exception)(uint16_t*, const char*) = nullptr;
+  void (*set_vrate)(const uint16_t*) = nullptr;
+  void (*set_vpitch)(const uint16_t*) = nullptr;
+  void (*set_vname)(const char*) = nullptr;
+};
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void on_signal(int) { interrupted = 1; }
+
+std::string own_directory() {
+  std::array<char, 4096> path{};
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) {
+    return ".";
+  }
+  const std::string exe(path.data(), static_cast<size_t>(n));
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : exe.substr(0, slash));
+}
+
+bool file_exists(const std::string& path) {
+  struct stat info{};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool parse_word(const char* text, uint16_t* value) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long number = std::strtoul(text, &end, 0);
+  if (errno != 0 || end == text || *end != '\0' || number > 0xFFFF || text[0] == '-') {
+    return false;
+  }
+  *value = static_cast<uint16_t>(number);
+  return true;
+}
+
+// False after a usage error (reported); *help for --help.
+bool parse_options(int argc, char** argv, Options* options, bool* help) {
+  static const option kLong[] = {
+      {"exceptions", required_argument, nullptr, 'e'},
+      {"no-default-exceptions", no_argument, nullptr, 'E'},
+      {"rate", required_argument, nullptr, 'r'},
+      {"pitch", required_argument, nullptr, 'p'},
+      {"phonetic", no_argument, nullptr, 'P'},
+      {"driver", required_argument, nullptr, 'd'},
+      {"module", required_argument, nullptr, 'm'},
+      {"wav", required_argument, nullptr, 'w'},
+      {"journal", required_argument, nullptr, 'j'},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0}};
+  int c = 0;
+  while ((c = ::getopt_long(argc, argv, "+e:Er:p:Pd:m:w:j:h", kLong, nullptr)) != -1) {
+    switch (c) {
+      case 'e':
+        options->exceptions = optarg;
+        break;
+      case 'E':
+        options->default_exceptions = false;
+        break;
+      case 'r':
+      case 'p': {
+        uint16_t value = 0;
+        if (!parse_word(optarg, &value)) {
+          std::cerr << "zsay: the " << (c == 'r' ? "rate" : "pitch")
+                    << " must be a number from 0 to 65535, not \"" << optarg << "\"\n";
+          return false;
+        }
+        (c == 'r' ? options->rate : options->pitch) = value;
+        (c == 'r' ? options->rate_given : options->pitch_given) = true;
+        break;
+      }
+      case 'P':
+        options->phonetic = true;
+        break;
+      case 'd':
+        options->driver = optarg;
+        break;
+      case 'm':
+        options->module = optarg;
+        break;
+      case 'w':
+        options->wav = optarg;
+        break;
+      case 'j':
+        options->journal = optarg;
+        break;
+      case 'h':
+        *help = true;
+        return true;
+      default:
+        std::cerr << kUsage;
+        return false;
+    }
+  }
+  for (int i = optind; i < argc; ++i) {
+    options->words.emplace_back(argv[i]);
+  }
+  return true;
+}
+
+bool load_module(const std::string& path, Module* module, std::string* error) {
+  module->handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module->handle == nullptr) {
+    *error = ::dlerror();
+    return false;
+  }
+  bool complete = true;
+  auto find = [&](const char* name, auto* entry) {
+    void* symbol = ::dlsym(module->handle, name);
+    if (symbol == nullptr) {
+      *error += std::string(error->empty() ? "" : ", ") + name + " is missing";
+      complete = false;
+    }
+    *entry = reinterpret_cast<std::remove_pointer_t<decltype(entry)>>(symbol);
+  };
+  find("FAR_TALK", &module->talk);
+  find("FAR_PHONETIC", &module->phonetic);
+  find("FAR_OPEN_TALK", &module->open_talk);
+  find("FAR_CLOSE_TALK", &module->close_talk);
+  find("FAR_LOAD_EXCEPTION", &module->load_exception);
+  find("FAR_SET_VRATE", &module->set_vrate);
+  find("FAR_SET_VPITCH", &module->set_vpitch);
+  find("FAR_SET_VNAME", &module->set_vname);
+  return complete;
+}
+
+// True when a voice driver of this user already listens.
+bool driver_resident() {
+  const std::string name = "zedera-voice-" + std::to_string(::getuid());
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    return false;
+  }
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  ::close(fd);
+  return connected;
+}
+
+std::string dos_error_text(uint16_t code) {
+  std::array<char, 64> text{};
+  ERROR_TEXT(static_cast<int16_t>(code), text.data(), static_cast<uint16_t>(text.size()));
+  return text.data();
+}
+
+// Loads one exception file; false (reported) when the module gives a DOS error.
+bool load_exceptions(const Module& module, const std::string& file) {
+  uint16_t result = 0;
+  module.load_exception(&result, file.c_str());
+  if (result != 0) {
+    std::cerr << "zsay: cannot load the exception file " << file << ": "
+              << dos_error_text(result) << " (DOS error " << result << ")\n";
+    return false;
+  }
+  return true;
+}
+
+// Hands one line to the module in pieces; false when a signal came.
+bool speak_line(const Module& module, const std::string& line, bool phonetic) {
+  for (const std::string& piece : cut_pieces(line)) {
+    if (interrupted) {
+      return false;
+    }
+    if (phonetic) {
+      // The module marks the end of the string for the driver in place (and puts
+      // the byte back), so it gets a writable copy with room after the 80th byte.
+      std::array<char, kPieceLimit + 2> buffer{};
+      piece.copy(buffer.data(), kPieceLimit);
+      module.phonetic(buffer.data());
+    } else {
+      module.talk(piece.c_str());
+    }
+  }
+  return !interrupted;
+}
+
+// Everything after the module is loaded; the caller closes it on every path.
+int speak(const Module& module, const Options& options, const std::string& driver) {
+  module.set_vname(driver.c_str());
+  uint16_t result = 0;
+  module.open_talk(&result);
+  if (result != 0) {
+    std::cerr << "zsay: no voice driver could be opened (none is resident, and " << driver
+              << " did not start one)\n";
+    return kNoDriver;
+  }
+  // Opening emptied the dictionary; a file of the user replaces the default one.
+  if (!options.exceptions.empty()) {
+    if (!load_exceptions(module, options.exceptions)) {
+      return kNoExceptions;
+    }
+  } else if (options.default_exceptions) {
+    const std::string shipped = own_directory() + "/" + kDefaultExceptionFile;
+    if (file_exists(shipped) && !load_exceptions(module, shipped)) {
+      return kNoExceptions;
+    }
+  }
+  if (options.rate_given) {
+    module.set_vrate(&options.rate);
+  }
+  if (options.pitch_given) {
+    module.set_vpitch(&options.pitch);
+  }
+  if (!options.words.empty()) {
+    std::string line;
+    for (const std::string& word : options.words) {
+      line += (line.empty() ? "" : " ") + word;
+    }
+    return speak_line(module, line, options.phonetic) ? kSpoken : kInterrupted;
+  }
+  std::string line;
+  while (!interrupted && std::getline(std::cin, line)) {
+    if (!speak_line(module, line, options.phonetic)) {
+      break;
+    }
+  }
+  return interrupted ? kInterrupted : kSpoken;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  bool help = false;
+  if (!parse_options(argc, argv, &options, &help)) {
+    return kUsageError;
+  }
+  if (help) {
+    std::cout << kUsage;
+    return kSpoken;
+  }
+  const std::string here = own_directory();
+  const std::string module_path = options.module.empty() ? here + "/zedera.so" : options.module;
+  const std::string driver = options.driver.empty() ? here + "/VOICE.EXE" : options.driver;
+  if (driver.size() > kDriverPathLimit) {
+    std::cerr << "zsay: the driver program's path is longer than " << kDriverPathLimit
+              << " characters, which the module cannot hold: " << driver << "\n";
+    return kUsageError;
+  }
+  // The driver the module starts inherits zsay's environment; that is how it learns
+  // where to write. A driver that is already resident cannot be redirected.
+  if (!options.wav.empty() || !options.journal.empty()) {
+    if (driver_resident()) {
+      std::cerr << "zsay: a voice driver is already resident; --wav and --journal apply "
+                   "only to a driver started for zsay (release the resident one first)\n";
+      return kUsageError;
+    }
+    if (!options.wav.empty()) {
+      ::setenv("ZEDERA_VOICE_WAV", options.wav.c_str(), 1);
+    }
+    if (!options.journal.empty()) {
+      ::setenv("ZEDERA_VOICE_JOURNAL", options.journal.c_str(), 1);
+    }
+  }
+
+  Module module;
+  std::string error;
+  if (!load_module(module_path, &module, &error)) {
+    std::cerr << "zsay: cannot load the speech module " << module_path << ": " << error << "\n";
+    return kNoModule;
+  }
+  struct sigaction action{};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    ::sigaction(signal_number, &action, nullptr);  // no SA_RESTART: a read ends early
+  }
+  const int code = speak(module, options, driver);
+  module.close_talk();  // releases a driver the module started
+  if (code == kInterrupted) {
+    std::cerr << "zsay: interrupted\n";
+  }
+  return code;
+}

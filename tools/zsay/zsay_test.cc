@@ -1,0 +1,219 @@
+// Tests of zsay: cutting lines into pieces, and whole runs with the real module and
+// the real driver writing WAV files and journals in scratch folders.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/voice/voice_testing.h"
+#include "tools/zsay/pieces.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(Pieces, LinesAreCutAtBlanksWithinTheLimit) {
+  struct Case {
+    const char* name;
+    std::string line;
+    size_t limit;
+    Strings want;
+  };
+  const Case cases[] = {
+      {"short line whole", "Hello, world.", 80, {"Hello, world."}},
+      {"line end removed", "Hello\r\n", 80, {"Hello"}},
+      {"empty line, no piece", "", 80, {}},
+      {"exactly the limit", "abc def", 7, {"abc def"}},
+      {"cut after the last blank that fits", "abc def ghi", 8, {"abc def ", "ghi"}},
+      {"blank just past the limit", "abc defgh ij", 8, {"abc ", "defgh ij"}},
+      {"word longer than the limit", "abcdefghij kl", 4, {"abcd", "efgh", "ij ", "kl"}},
+      {"NUL becomes a blank", std::string("ab\0cd", 5), 80, {"ab cd"}},
+      {"blanks only", "      ", 4, {"    ", "  "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cut_pieces(c.line, c.limit), c.want);
+  }
+}
+
+TEST(Pieces, NoPieceExceedsEightyAndNothingIsLost) {
+  std::string line;
+  for (int i = 0; i < 60; ++i) {
+    line += "word" + std::to_string(i) + " ";
+  }
+  std::string joined;
+  for (const std::string& piece : cut_pieces(line)) {
+    EXPECT_LE(piece.size(), 80u);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, line);
+}
+
+// A zsay run with the real module, whose driver (started through "/Q") writes its
+// speech and journal into a scratch folder. Runs in the scratch folder, so the driver
+// is found only beside zsay.
+class Zsay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HAVE_ZEDERA) {
+      GTEST_SKIP() << "zedera.so is not built";
+    }
+    ASSERT_FALSE(driver_listening()) << "a voice driver is already resident";
+  }
+
+  // Runs zsay with a driver of its own; the driver must be gone afterwards.
+  RunResult say(const std::string& name, Strings args, const std::string& input = "") {
+    Strings argv = {ZSAY_PATH, "--no-default-exceptions", "--wav", wav(name), "--journal",
+                    journal(name)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const RunResult run = run_program(argv, {}, input, scratch_.path());
+    const pid_t pid = journal_driver_pid(journal(name));
+    EXPECT_GT(pid, 0) << "no driver was started: " << run.err;
+    EXPECT_TRUE(wait_for_driver_end(pid)) << "the driver was not released";
+    EXPECT_FALSE(driver_listening()) << "the driver's socket is still there";
+    return run;
+  }
+
+  std::string wav(const std::string& name) const { return scratch_.file(name + ".wav"); }
+  std::string journal(const std::string& name) const { return scratch_.file(name + ".txt"); }
+
+  ScratchDir scratch_;
+};
+
+TEST_F(Zsay, HelloWorldIsSpokenAndTheDriverReleased) {
+  const RunResult run = say("hello", {"Hello, world."});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(journal_speech(journal("hello")), (Strings{"/HEHLOW$", ",$", " $", "WERLD$", ".$"}));
+  const Strings calls = journal_calls(journal("hello"));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "identify -> 0x5644");
+  EXPECT_EQ(calls.back(), "release -> 0x0000");
+
+  // Compared with espeak-ng reading the same words as plain English.
+  const std::string plain = scratch_.file("plain.wav");
+  const RunResult espeak =
+      run_program({"/usr/bin/espeak-ng", "-v", "en-us", "-w", plain, "Hello, world."});
+  ASSERT_EQ(espeak.exit_code, 0) << espeak.err;
+  const double ours = wav_seconds(wav("hello"));
+  const double theirs = wav_seconds(plain);
+  std::cout << "Hello, world.: " << ours << " s through zedera and VOICE.EXE, " << theirs
+            << " s from espeak-ng's plain text\n";
+  RecordProperty("zedera_seconds", std::to_string(ours));
+  RecordProperty("espeak_seconds", std::to_string(theirs));
+  EXPECT_GT(ours, 0.4);
+  EXPECT_LT(ours, 4.0);
+  EXPECT_GT(ours, theirs / 2);
+  EXPECT_LT(ours, theirs * 2);
+}
+
+TEST_F(Zsay, LongerTextMakesALongerFileAndAHigherRateAShorterOne) {
+  const std::string text = "The people of the nation once made a quick phone call at night.";
+  ASSERT_EQ(say("short", {"Hello, world."}).exit_code, 0);
+  ASSERT_EQ(say("long", {text}).exit_code, 0);
+  ASSERT_EQ(say("fast", {"--rate", "350", text}).exit_code, 0);
+  EXPECT_GT(wav_seconds(wav("long")), wav_seconds(wav("short")) * 1.5);
+  EXPECT_LT(wav_seconds(wav("fast")), wav_seconds(wav("long")) * 0.8);
+  const Strings calls = journal_calls(journal("fast"));
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[1], "set rate 350 -> 0x0000");  // right after identify, before any speech
+}
+
+TEST_F(Zsay, PitchChangesTheVoice) {
+  ASSERT_EQ(say("normal", {"Hello, world."}).exit_code, 0);
+  ASSERT_EQ(say("high", {"--pitch", "90", "Hello, world."}).exit_code, 0);
+  EXPECT_NE(read_text(wav("high")), read_text(wav("normal")));
+  EXPECT_EQ(journal_calls(journal("high"))[1], "set pitch 90 -> 0x0000");
+}
+
+TEST_F(Zsay, StandardInputIsSpokenLineByLineInPiecesAtBlanks) {
+  // 30 words on one line: far more than the module speaks of one text.
+  std::string line;
+  for (int i = 0; i < 30; ++i) {
+    line += "make ";
+  }
+  const RunResult run = say("stdin", {}, "the\n" + line + "\nthe\n");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Strings speech = journal_speech(journal("stdin"));
+  int makes = 0;
+  for (const std::string& word : speech) {
+    makes += word == "MEYK$";
+  }
+  EXPECT_EQ(makes, 30);  // no word lost or split at the cuts
+  ASSERT_GE(speech.size(), 3u);
+  EXPECT_EQ(speech.front(), "DHAX$");
+  EXPECT_EQ(speech.back(), "DHAX$");
+}
+
+TEST_F(Zsay, PhonemeInputGoesStraightToTheDriver) {
+  const RunResult run = say("phonetic", {"--phonetic", "/HEHLOW WERLD."});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(journal_speech(journal("phonetic")), (Strings{"/HEHLOW WERLD.$"}));
+  EXPECT_GT(wav_seconds(wav("phonetic")), 0.4);
+}
+
+TEST_F(Zsay, AnExceptionFileIsUsed) {
+  write_text(scratch_.file("my.exc"), "HELLO=/HEH LOW\r\n[WORLD]=WERLD\r\n");
+  const RunResult run = say("exceptions", {"-e", scratch_.file("my.exc"), "Hello world"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(journal_speech(journal("exceptions")), (Strings{"/HEH LOW $", " $", "WERLD $"}));
+}
+
+TEST_F(Zsay, FailingResultWordsAreReported) {
+  struct Case {
+    const char* name;
+    Strings args;
+    int exit_code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing_file", {"-e", scratch_.file("none.exc"), "Hi"}, 4,
+       "none.exc: File not found (DOS error 2)"},
+      {"missing_directory", {"-e", scratch_.file("no/such.exc"), "Hi"}, 4,
+       "such.exc: Path not found (DOS error 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = say(c.name, c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    // The module was closed on this path too: the driver it started got its release.
+    EXPECT_EQ(journal_calls(journal(c.name)).back(), "release -> 0x0000");
+    EXPECT_TRUE(journal_speech(journal(c.name)).empty());
+  }
+}
+
+TEST_F(Zsay, NoDriverProgramMeansNoDriver) {
+  const RunResult run = run_program(
+      {ZSAY_PATH, "--driver", scratch_.file("VOICE.EXE"), "Hello"}, {}, "", scratch_.path());
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_NE(run.err.find("no voice driver could be opened"), std::string::npos) << run.err;
+}
+
+TEST_F(Zsay, AResidentDriverIsUsedAndKept) {
+  const std::string journal_path = scratch_.file("resident.txt");
+  ASSERT_EQ(run_program({VOICE_EXE, "/Q", "/W", scratch_.file("resident.wav"), "/J",
+                         journal_path})
+                .exit_code,
+            0);
+  const pid_t pid = journal_driver_pid(journal_path);
+  const RunResult run = run_program({ZSAY_PATH, "-E", "Hello"}, {}, "", scratch_.path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(journal_speech(journal_path), (Strings{"/HEHLOW$"}));
+  EXPECT_TRUE(driver_listening());  // not the module's to release
+  // Its output cannot be redirected.
+  const RunResult redirected =
+      run_program({ZSAY_PATH, "-w", scratch_.file("x.wav"), "Hello"}, {}, "", scratch_.path());
+  EXPECT_EQ(redirected.exit_code, 1);
+  EXPECT_NE(redirected.err.find("already resident"), std::string::npos) << redirected.err;
+  const int fd = connect_driver(::getuid());
+  uint16_t reply = 0;
+  EXPECT_TRUE(driver_call(fd, std::string("\x63", 1), &reply));
+  ::close(fd);
+  EXPECT_TRUE(wait_for_driver_end(pid));
+}
+
+}  // namespace
