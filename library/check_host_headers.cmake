@@ -1,5 +1,6 @@
 # Fails when system code outside library/host_posix.cc includes a POSIX header.
-# Tests (*_test.cc), test helpers (host_fake.*, *_probe.cc) and tools/ may.
+# Tests (*_test.cc), test helpers (host_fake.*, test_*, *test_support*, *_probe.cc),
+# benchmarks (*_bench.cc) and tools/ may.
 # Run as: cmake -DROOT=<source tree> -P check_host_headers.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
@@ -20,7 +21,9 @@ foreach(folder library grammar compiler checks zedera)
   foreach(source IN LISTS sources)
     get_filename_component(name "${source}" NAME)
     if(name MATCHES "_test\\.cc$" OR name MATCHES "_probe\\.cc$" OR
-       name MATCHES "^host_fake\\." OR source MATCHES "/library/host_posix\\.cc$")
+       name MATCHES "_bench\\.cc$" OR name MATCHES "^test_" OR
+       name MATCHES "test_support" OR name MATCHES "^host_fake\\." OR
+       source MATCHES "/library/host_posix\\.cc$")
       continue()
     endif()
     file(STRINGS "${source}" lines REGEX "${include_pattern}")

@@ -170,6 +170,15 @@ DosError host_path_of(const char* asciiz_name, HostPath* path) {
   return 0;
 }
 
+// A read or write that the descriptor's open mode does not allow fails on the host
+// as a bad descriptor; DOS refuses it as access denied.
+DosError transfer_error(int fd, int host_errno) {
+  if (host_errno == EBADF && ::fcntl(fd, F_GETFD) != -1) {
+    return kErrorAccess;
+  }
+  return dos_error_of_errno(host_errno);
+}
+
 bool fits_handle(int fd) { return fd >= 0 && fd <= 0x7FFF; }
 
 // Gives a new descriptor to the caller as a DOS handle.
@@ -548,6 +557,15 @@ void PosixHost::set_arguments(int argc, const char* const* argv) {
   tail_[1 + length] = kCr;
 }
 
+void PosixHost::set_voice_socket_name(const char* name) {
+  voice_disconnect();
+  size_t i = 0;
+  for (; name[i] != '\0' && i + 1 < voice_name_.size(); ++i) {
+    voice_name_[i] = name[i];
+  }
+  voice_name_[i] = '\0';
+}
+
 uint16_t PosixHost::version() { return 0x0005; }
 
 const uint8_t* PosixHost::command_tail() { return tail_.data(); }
@@ -816,7 +834,7 @@ DosError PosixHost::read_handle(int16_t handle, void* buffer, uint16_t count,
     n = ::read(handle, buffer, count);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
-    return dos_error_of_errno(errno);
+    return transfer_error(handle, errno);
   }
   *bytes_read = static_cast<uint16_t>(n);
   return 0;
@@ -836,7 +854,7 @@ DosError PosixHost::write_handle(int16_t handle, const void* buffer, uint16_t co
       }
       const bool full = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
       if (done == 0 && !full) {
-        return dos_error_of_errno(errno);
+        return transfer_error(handle, errno);
       }
       break;
     }
@@ -909,18 +927,24 @@ bool PosixHost::voice_connect() {
   }
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  constexpr char kPrefix[] = "zedera-voice-";
   size_t length = 1;  // sun_path[0] stays 0: the abstract namespace
-  for (const char* p = kPrefix; *p != '\0'; ++p) {
-    address.sun_path[length++] = *p;
-  }
-  std::array<char, 12> digits{};
-  size_t count = 0;
-  for (uid_t uid = ::getuid(); count == 0 || uid != 0; uid /= 10) {
-    digits[count++] = static_cast<char>('0' + uid % 10);
-  }
-  while (count > 0) {
-    address.sun_path[length++] = digits[--count];
+  if (voice_name_[0] != '\0') {
+    for (const char* p = voice_name_.data(); *p != '\0'; ++p) {
+      address.sun_path[length++] = *p;
+    }
+  } else {
+    constexpr char kPrefix[] = "zedera-voice-";
+    for (const char* p = kPrefix; *p != '\0'; ++p) {
+      address.sun_path[length++] = *p;
+    }
+    std::array<char, 12> digits{};
+    size_t count = 0;
+    for (uid_t uid = ::getuid(); count == 0 || uid != 0; uid /= 10) {
+      digits[count++] = static_cast<char>('0' + uid % 10);
+    }
+    while (count > 0) {
+      address.sun_path[length++] = digits[--count];
+    }
   }
   const auto address_length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
   int connected = -1;

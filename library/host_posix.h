@@ -29,6 +29,9 @@ class PosixHost : public Host {
   // Builds the command tail from the program's arguments as DOS would: a blank,
   // the arguments joined by single blanks, CR; cut at 126 characters.
   void set_arguments(int argc, const char* const* argv);
+  // For tests: reach the voice driver under this abstract socket name (at most 100
+  // bytes) instead of "zedera-voice-" and the user id. Empty restores the default.
+  void set_voice_socket_name(const char* name);
 
   uint16_t version() override;
   const uint8_t* command_tail() override;
@@ -77,6 +80,7 @@ class PosixHost : public Host {
   bool key_pending_ = false;  // a key that key_waiting() has taken from the input
   Key pending_key_{};
   bool after_cr_ = false;     // standard input that is not a terminal: the last byte was CR
+  std::array<char, 101> voice_name_{};  // empty: the user's own driver name
 };
 
 // The POSIX host that host() gives when no test host is in place; a program sets
