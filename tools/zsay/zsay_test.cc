@@ -1,10 +1,15 @@
 // Tests of zsay: cutting lines into pieces, and whole runs with the real module and
 // the real driver writing WAV files and journals in scratch folders.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -191,6 +196,38 @@ TEST_F(Zsay, NoDriverProgramMeansNoDriver) {
       {ZSAY_PATH, "--driver", scratch_.file("VOICE.EXE"), "Hello"}, {}, "", scratch_.path());
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_NE(run.err.find("no voice driver could be opened"), std::string::npos) << run.err;
+}
+
+TEST_F(Zsay, AnInterruptedRunStillReleasesItsDriver) {
+  int input[2];
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  const std::string wav_path = wav("stopped");
+  const std::string journal_path = journal("stopped");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(input[0], 0);
+    if (::chdir(scratch_.path().c_str()) != 0) {
+      _exit(127);
+    }
+    ::execl(ZSAY_PATH, ZSAY_PATH, "-E", "-w", wav_path.c_str(), "-j", journal_path.c_str(),
+            static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(input[0]);
+  ASSERT_EQ(::write(input[1], "make\n", 5), 5);
+  bool spoken = false;
+  for (int tries = 0; tries < 500 && !spoken; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    spoken = journal_speech(journal_path) == Strings{"MEYK$"};
+  }
+  EXPECT_TRUE(spoken);
+  ::kill(child, SIGTERM);  // zsay now waits for its next line
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(input[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5);
+  EXPECT_TRUE(wait_for_driver_end(journal_driver_pid(journal_path)));
+  EXPECT_EQ(journal_calls(journal_path).back(), "release -> 0x0000");
 }
 
 TEST_F(Zsay, AResidentDriverIsUsedAndKept) {
