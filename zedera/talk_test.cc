@@ -83,6 +83,13 @@ TEST_F(Talk, FullWordBufferDropsTheNextCharacter) {
   EXPECT_EQ(talk(std::string(130, 'X')), (std::vector<std::string>{first, "EHKSKS"}));
 }
 
+TEST_F(Talk, PhonemeBufferFillsCharacterByCharacter) {
+  // B and 62 X make 125 characters; the next X's rule has room for its K only.
+  std::string want = "B";
+  for (int i = 0; i < 62; ++i) want += "KS";
+  EXPECT_EQ(talk("B" + std::string(70, 'X')), std::vector<std::string>{want + "K"});
+}
+
 TEST_F(Talk, LongTranslationIsCutAt126) {
   load_dictionary("LONG=" + std::string(130, 'A') + "\r\nFULL=" + std::string(126, 'B') +
                   "\r\n");
