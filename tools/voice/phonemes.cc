@@ -36,22 +36,18 @@
 //
 // The blank (entry 48) is a word break and needs no mnemonic.
 const std::array<PhonemeCode, 48> kPhonemeCodes = {{
-    {"AA", "A:", "father"}, {"AE", "a", "cat"},     {"AH", "V", "but"},
-    {"AO", "O:", "bought"}, {"AX", "@", "about"},   {"EH", "E", "bet"},
-    {"ER", "3:", "bird"},   {"IH", "I", "bit"},     {"IX", "I#", "roses"},
-    {"IY", "i:", "beet"},   {"OH", "O:", "four"},   {"UH", "U", "book"},
-    {"AY", "aI", "bite"},   {"AW", "aU", "bout"},   {"EY", "eI", "bait"},
-    {"OW", "oU", "boat"},   {"UW", "u:", "boot"},   {"B", "b", "bed"},
-    {"/C", "k", "cat"},     {"CH", "tS", "church"}, {"DH", "D", "the"},
-    {"D", "d", "dog"},      {"F", "f", "fish"},     {"G", "g", "go"},
-    {"/H", "h", "house"},   {"J", "dZ", "judge"},   {"K", "k", "kite"},
-    {"L", "l", "let"},      {"M", "m", "man"},      {"NX", "N", "sing"},
-    {"N", "n", "no"},       {"P", "p", "pen"},      {"R", "r", "red"},
-    {"SH", "S", "ship"},    {"S", "s", "sun"},      {"TH", "T", "thin"},
-    {"T", "t", "top"},      {"V", "v", "van"},      {"WH", "w", "when"},
-    {"W", "w", "wet"},      {"Y", "j", "yes"},      {"ZH", "Z", "measure"},
-    {"Z", "z", "zoo"},      {"DX", "t#", "better"}, {"Q", "?", "uh-oh"},
-    {"RX", "r-", "car"},    {"LX", "l", "full"},    {"QX", "_", "(a pause)"},
+    {"AA", "A:", "father"}, {"AE", "a", "cat"},     {"AH", "V", "but"},   {"AO", "O:", "bought"},
+    {"AX", "@", "about"},   {"EH", "E", "bet"},     {"ER", "3:", "bird"}, {"IH", "I", "bit"},
+    {"IX", "I#", "roses"},  {"IY", "i:", "beet"},   {"OH", "O:", "four"}, {"UH", "U", "book"},
+    {"AY", "aI", "bite"},   {"AW", "aU", "bout"},   {"EY", "eI", "bait"}, {"OW", "oU", "boat"},
+    {"UW", "u:", "boot"},   {"B", "b", "bed"},      {"/C", "k", "cat"},   {"CH", "tS", "church"},
+    {"DH", "D", "the"},     {"D", "d", "dog"},      {"F", "f", "fish"},   {"G", "g", "go"},
+    {"/H", "h", "house"},   {"J", "dZ", "judge"},   {"K", "k", "kite"},   {"L", "l", "let"},
+    {"M", "m", "man"},      {"NX", "N", "sing"},    {"N", "n", "no"},     {"P", "p", "pen"},
+    {"R", "r", "red"},      {"SH", "S", "ship"},    {"S", "s", "sun"},    {"TH", "T", "thin"},
+    {"T", "t", "top"},      {"V", "v", "van"},      {"WH", "w", "when"},  {"W", "w", "wet"},
+    {"Y", "j", "yes"},      {"ZH", "Z", "measure"}, {"Z", "z", "zoo"},    {"DX", "t#", "better"},
+    {"Q", "?", "uh-oh"},    {"RX", "r-", "car"},    {"LX", "l", "full"},  {"QX", "_", "(a pause)"},
 }};
 
 namespace {
@@ -61,8 +57,18 @@ namespace {
 // "aI"). These are all such pairs among the mnemonics above, worked out against the
 // en-us inventory; a "|" between them keeps the two apart.
 constexpr std::array<std::array<const char*, 2>, 12> kRunTogether = {{
-    {"a", "a"}, {"a", "I"}, {"a", "I#"}, {"a", "U"}, {"a", "aI"}, {"a", "aU"},
-    {"U", "@"}, {"aI", "@"}, {"aI", "3:"}, {"aU", "@"}, {"d", "Z"}, {"t", "S"},
+    {"a", "a"},
+    {"a", "I"},
+    {"a", "I#"},
+    {"a", "U"},
+    {"a", "aI"},
+    {"a", "aU"},
+    {"U", "@"},
+    {"aI", "@"},
+    {"aI", "3:"},
+    {"aU", "@"},
+    {"d", "Z"},
+    {"t", "S"},
 }};
 
 bool run_together(const PhonemeCode* before, const PhonemeCode* after) {
@@ -76,9 +82,7 @@ bool run_together(const PhonemeCode* before, const PhonemeCode* after) {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool is_alnum(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool is_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
 

@@ -33,8 +33,9 @@ int bind_voice_socket(const std::string& name, std::string* error) {
     return -1;
   }
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-    *error = errno == EADDRINUSE ? "another voice driver already listens on @" + name
-                                 : std::string("cannot bind @") + name + ": " + std::strerror(errno);
+    *error = errno == EADDRINUSE
+                 ? "another voice driver already listens on @" + name
+                 : std::string("cannot bind @") + name + ": " + std::strerror(errno);
     ::close(fd);
     return -1;
   }
@@ -217,8 +218,7 @@ void accept_peers(int listen_fd, std::vector<Connection>& connections, Journal& 
     }
     ucred peer{};
     socklen_t length = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
-        length != sizeof peer) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof peer) {
       journal.note("refused a peer whose user is unknown");
       ::close(fd);
       continue;

@@ -39,9 +39,9 @@ bool start_listening(int fd, std::string* error);
 // One call as read from the stream.
 struct Call {
   uint8_t function = 0;
-  std::string text;   // speak: the string as received, its '$' included
-  uint16_t value = 0; // set pitch, set rate
-  bool cut = false;   // speak: the string was longer than kSpeakLimit
+  std::string text;    // speak: the string as received, its '$' included
+  uint16_t value = 0;  // set pitch, set rate
+  bool cut = false;    // speak: the string was longer than kSpeakLimit
 };
 
 // The answer word to a call: the identification for identify, 0 for everything else

@@ -16,8 +16,8 @@
 #include "tools/voice/wav.h"
 
 enum class SoundOutput {
-  kAudio,   // the default audio device; nothing is heard when there is none
-  kWav,     // a WAV file
+  kAudio,  // the default audio device; nothing is heard when there is none
+  kWav,    // a WAV file
 };
 
 // Rate: the 16-bit value is espeak-ng's speed in words per minute, 80 to 450; 0 is the

@@ -12,6 +12,9 @@
 // alone, so a host that wants a WAV file or a journal from that driver sets
 // ZEDERA_VOICE_WAV or ZEDERA_VOICE_JOURNAL in its environment, which the started
 // driver inherits; /W and /J override them.
+//
+// Set rate takes words per minute, 80 to 450 (0 is the normal 175); set pitch takes
+// 0 to 100 (normal 50); values beyond are cut (speech.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -217,8 +220,8 @@ int main(int argc, char** argv) {
   }
   Speech speech;
   const SoundOutput output = wav.is_open() ? SoundOutput::kWav : SoundOutput::kAudio;
-  if (!speech.start(output, &wav, [&journal](const std::string& text) { journal.note(text); },
-                    &error)) {
+  if (!speech.start(
+          output, &wav, [&journal](const std::string& text) { journal.note(text); }, &error)) {
     ::close(listen_fd);
     fail(ready_fd, error);
     return 1;
@@ -230,10 +233,9 @@ int main(int argc, char** argv) {
     (void)ignored;
     ::close(ready_fd);
   }
-  const int result =
-      serve(listen_fd, signal_fd, speech, journal,
-            output == SoundOutput::kWav ? ReleaseOrder::kDrainThenReply
-                                        : ReleaseOrder::kReplyThenDrain);
+  const int result = serve(
+      listen_fd, signal_fd, speech, journal,
+      output == SoundOutput::kWav ? ReleaseOrder::kDrainThenReply : ReleaseOrder::kReplyThenDrain);
   speech.finish(true);
   wav.close();
   if (journal_file != nullptr) {

@@ -1,11 +1,10 @@
 // Tests of the voice driver: the code table and its espeak-ng spelling, the call
 // reader, and VOICE.EXE itself on the socket (installing with /Q, the peer check,
 // peers that leave mid-call, bytes that are no codes, the foreground journal).
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <set>
@@ -128,9 +127,9 @@ TEST(CallReader, TakesCallsApartHoweverTheBytesArrive) {
                              std::string("\x01\x3C\x00", 3) + std::string("\x00/HEHLOW$", 9) +
                              std::string("\x00,$", 3) + std::string("\x41", 1) +
                              std::string("\x63", 1) + std::string("\x62", 1);
-  const Strings want = {"identify -> 0x5644",       "set rate 250 -> 0x0000",
-                        "set pitch 60 -> 0x0000",   "speak \"/HEHLOW$\" -> 0x0000",
-                        "speak \",$\" -> 0x0000",   "function 0x41 -> 0x0000",
+  const Strings want = {"identify -> 0x5644",     "set rate 250 -> 0x0000",
+                        "set pitch 60 -> 0x0000", "speak \"/HEHLOW$\" -> 0x0000",
+                        "speak \",$\" -> 0x0000", "function 0x41 -> 0x0000",
                         "release -> 0x0000"};
   for (const size_t piece : {size_t{1}, size_t{2}, size_t{5}, stream.size()}) {
     SCOPED_TRACE(piece);
@@ -141,8 +140,8 @@ TEST(CallReader, TakesCallsApartHoweverTheBytesArrive) {
 
 TEST(CallReader, CutsAnOverlongStringAndStaysInStep) {
   CallReader reader;
-  const std::string stream = std::string(1, '\0') + std::string(kSpeakLimit + 904, 'A') + "$" +
-                             std::string("\x62", 1);
+  const std::string stream =
+      std::string(1, '\0') + std::string(kSpeakLimit + 904, 'A') + "$" + std::string("\x62", 1);
   const Strings calls = read_calls(stream, 1000, &reader);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], "speak \"" + std::string(kSpeakLimit, 'A') +
@@ -216,12 +215,9 @@ TEST_F(Driver, ServesTheFiveFunctionsAndEndsAtRelease) {
     std::string request;
     uint16_t reply;
   };
-  const Case cases[] = {{std::string("\x62", 1), 0x5644},
-                        {std::string("\x02\xC8\x00", 3), 0},
-                        {std::string("\x01\x32\x00", 3), 0},
-                        {std::string("\x00/HEHLOW$", 9), 0},
-                        {std::string("\x00.$", 3), 0},
-                        {std::string("\x63", 1), 0}};
+  const Case cases[] = {{std::string("\x62", 1), 0x5644},    {std::string("\x02\xC8\x00", 3), 0},
+                        {std::string("\x01\x32\x00", 3), 0}, {std::string("\x00/HEHLOW$", 9), 0},
+                        {std::string("\x00.$", 3), 0},       {std::string("\x63", 1), 0}};
   for (const Case& c : cases) {
     uint16_t reply = 0xEEEE;
     ASSERT_TRUE(driver_call(fd, c.request, &reply));
@@ -230,10 +226,10 @@ TEST_F(Driver, ServesTheFiveFunctionsAndEndsAtRelease) {
   ::close(fd);
   EXPECT_FALSE(driver_listening());  // the name is gone as soon as release is answered
   EXPECT_TRUE(wait_for_driver_end(pid_));
-  EXPECT_EQ(journal_calls(journal_),
-            (Strings{"identify -> 0x5644", "set rate 200 -> 0x0000", "set pitch 50 -> 0x0000",
-                     "speak \"/HEHLOW$\" -> 0x0000", "speak \".$\" -> 0x0000",
-                     "release -> 0x0000"}));
+  EXPECT_EQ(
+      journal_calls(journal_),
+      (Strings{"identify -> 0x5644", "set rate 200 -> 0x0000", "set pitch 50 -> 0x0000",
+               "speak \"/HEHLOW$\" -> 0x0000", "speak \".$\" -> 0x0000", "release -> 0x0000"}));
   EXPECT_EQ(journal_notes(journal_).back(), "the voice driver ends");
   // The WAV is complete when release has been answered.
   EXPECT_GT(wav_seconds(wav_), 0.2);
@@ -336,7 +332,11 @@ TEST(DriverForeground, JournalsEveryCallOnStandardOutput) {
   }
   ASSERT_GE(fd, 0) << "the foreground driver never listened";
   uint16_t reply = 0;
-  EXPECT_TRUE(driver_call(fd, std::string("\x00" "AA$", 4), &reply));
+  EXPECT_TRUE(driver_call(fd,
+                          std::string("\x00"
+                                      "AA$",
+                                      4),
+                          &reply));
   EXPECT_TRUE(driver_call(fd, std::string("\x63", 1), &reply));
   ::close(fd);
   int status = 0;

@@ -76,13 +76,13 @@ bool WavFile::flush_header() {
   std::memcpy(&header[0], "RIFF", 4);
   put32(&header[4], data + static_cast<uint32_t>(kHeaderBytes - 8));
   std::memcpy(&header[8], "WAVEfmt ", 8);
-  put32(&header[16], 16);             // size of the format chunk
-  put16(&header[20], 1);              // PCM
-  put16(&header[22], 1);              // mono
+  put32(&header[16], 16);  // size of the format chunk
+  put16(&header[20], 1);   // PCM
+  put16(&header[22], 1);   // mono
   put32(&header[24], sample_rate_);
   put32(&header[28], sample_rate_ * 2);  // bytes per second
-  put16(&header[32], 2);              // bytes per frame
-  put16(&header[34], 16);             // bits per sample
+  put16(&header[32], 2);                 // bytes per frame
+  put16(&header[34], 16);                // bits per sample
   std::memcpy(&header[36], "data", 4);
   put32(&header[40], data);
   if (!write_all_at(fd_, header.data(), header.size(), 0)) {

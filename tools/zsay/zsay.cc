@@ -45,8 +45,14 @@ constexpr char kUsage[] =
     "Exit codes: 0 spoken, 1 usage, 2 module not loaded, 3 no voice driver could be\n"
     "opened, 4 exception file not loaded, 5 interrupted.\n";
 
-enum Exit { kSpoken = 0, kUsageError = 1, kNoModule = 2, kNoDriver = 3, kNoExceptions = 4,
-            kInterrupted = 5 };
+enum Exit {
+  kSpoken = 0,
+  kUsageError = 1,
+  kNoModule = 2,
+  kNoDriver = 3,
+  kNoExceptions = 4,
+  kInterrupted = 5
+};
 
 // The exception file a build may ship beside zsay; loaded when present, unless -E or
 // -e is given.
@@ -98,7 +104,7 @@ std::string own_directory() {
 }
 
 bool file_exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -115,18 +121,17 @@ bool parse_word(const char* text, uint16_t* value) {
 
 // False after a usage error (reported); *help for --help.
 bool parse_options(int argc, char** argv, Options* options, bool* help) {
-  static const option kLong[] = {
-      {"exceptions", required_argument, nullptr, 'e'},
-      {"no-default-exceptions", no_argument, nullptr, 'E'},
-      {"rate", required_argument, nullptr, 'r'},
-      {"pitch", required_argument, nullptr, 'p'},
-      {"phonetic", no_argument, nullptr, 'P'},
-      {"driver", required_argument, nullptr, 'd'},
-      {"module", required_argument, nullptr, 'm'},
-      {"wav", required_argument, nullptr, 'w'},
-      {"journal", required_argument, nullptr, 'j'},
-      {"help", no_argument, nullptr, 'h'},
-      {nullptr, 0, nullptr, 0}};
+  static const option kLong[] = {{"exceptions", required_argument, nullptr, 'e'},
+                                 {"no-default-exceptions", no_argument, nullptr, 'E'},
+                                 {"rate", required_argument, nullptr, 'r'},
+                                 {"pitch", required_argument, nullptr, 'p'},
+                                 {"phonetic", no_argument, nullptr, 'P'},
+                                 {"driver", required_argument, nullptr, 'd'},
+                                 {"module", required_argument, nullptr, 'm'},
+                                 {"wav", required_argument, nullptr, 'w'},
+                                 {"journal", required_argument, nullptr, 'j'},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {nullptr, 0, nullptr, 0}};
   int c = 0;
   while ((c = ::getopt_long(argc, argv, "+e:Er:p:Pd:m:w:j:h", kLong, nullptr)) != -1) {
     switch (c) {
@@ -230,8 +235,8 @@ bool load_exceptions(const Module& module, const std::string& file) {
   uint16_t result = 0;
   module.load_exception(&result, file.c_str());
   if (result != 0) {
-    std::cerr << "zsay: cannot load the exception file " << file << ": "
-              << dos_error_text(result) << " (DOS error " << result << ")\n";
+    std::cerr << "zsay: cannot load the exception file " << file << ": " << dos_error_text(result)
+              << " (DOS error " << result << ")\n";
     return false;
   }
   return true;
@@ -341,7 +346,7 @@ int main(int argc, char** argv) {
     std::cerr << "zsay: cannot load the speech module " << module_path << ": " << error << "\n";
     return kNoModule;
   }
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {

@@ -1,17 +1,16 @@
 // Tests of zsay: cutting lines into pieces, and whole runs with the real module and
 // the real driver writing WAV files and journals in scratch folders.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/voice/voice_testing.h"
@@ -72,7 +71,7 @@ class Zsay : public ::testing::Test {
 
   // Runs zsay with a driver of its own; the driver must be gone afterwards.
   RunResult say(const std::string& name, Strings args, const std::string& input = "") {
-    Strings argv = {ZSAY_PATH, "--no-default-exceptions", "--wav", wav(name), "--journal",
+    Strings argv = {ZSAY_PATH,    "--no-default-exceptions", "--wav", wav(name), "--journal",
                     journal(name)};
     argv.insert(argv.end(), args.begin(), args.end());
     const RunResult run = run_program(argv, {}, input, scratch_.path());
@@ -175,9 +174,13 @@ TEST_F(Zsay, FailingResultWordsAreReported) {
     const char* message;
   };
   const Case cases[] = {
-      {"missing_file", {"-e", scratch_.file("none.exc"), "Hi"}, 4,
+      {"missing_file",
+       {"-e", scratch_.file("none.exc"), "Hi"},
+       4,
        "none.exc: File not found (DOS error 2)"},
-      {"missing_directory", {"-e", scratch_.file("no/such.exc"), "Hi"}, 4,
+      {"missing_directory",
+       {"-e", scratch_.file("no/such.exc"), "Hi"},
+       4,
        "such.exc: Path not found (DOS error 3)"},
   };
   for (const Case& c : cases) {
@@ -192,8 +195,8 @@ TEST_F(Zsay, FailingResultWordsAreReported) {
 }
 
 TEST_F(Zsay, NoDriverProgramMeansNoDriver) {
-  const RunResult run = run_program(
-      {ZSAY_PATH, "--driver", scratch_.file("VOICE.EXE"), "Hello"}, {}, "", scratch_.path());
+  const RunResult run = run_program({ZSAY_PATH, "--driver", scratch_.file("VOICE.EXE"), "Hello"},
+                                    {}, "", scratch_.path());
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_NE(run.err.find("no voice driver could be opened"), std::string::npos) << run.err;
 }
@@ -232,8 +235,7 @@ TEST_F(Zsay, AnInterruptedRunStillReleasesItsDriver) {
 
 TEST_F(Zsay, AResidentDriverIsUsedAndKept) {
   const std::string journal_path = scratch_.file("resident.txt");
-  ASSERT_EQ(run_program({VOICE_EXE, "/Q", "/W", scratch_.file("resident.wav"), "/J",
-                         journal_path})
+  ASSERT_EQ(run_program({VOICE_EXE, "/Q", "/W", scratch_.file("resident.wav"), "/J", journal_path})
                 .exit_code,
             0);
   const pid_t pid = journal_driver_pid(journal_path);
