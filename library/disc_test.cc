@@ -122,6 +122,10 @@ TEST_F(Disc, ReadsToTheEndOfTheFile) {
   uint16_t written = 0;
   EXPECT_EQ(WRITE(handle, "x", 1, &written), 5) << "read-only handle";
   EXPECT_EQ(CLOSE(handle), 0);
+  ASSERT_EQ(DOS_OPEN_HANDLE("abc.txt", 1, &handle), 0);
+  EXPECT_EQ(READ(handle, buffer.data(), 8, &got), 5) << "write-only handle";
+  EXPECT_EQ(READ(30000, buffer.data(), 8, &got), kBadHandle);
+  EXPECT_EQ(CLOSE(handle), 0);
 }
 
 TEST_F(Disc, CreateEmptiesAndWrites) {

@@ -226,8 +226,6 @@ constexpr std::array<int, 5> kRawSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SI
 std::array<struct sigaction, kRawSignals.size()> previous_actions;
 std::array<bool, kRawSignals.size()> handler_installed;
 
-void install_handlers();
-
 // A signal during a raw wait: put the terminal back and let the signal do what it
 // did before. A stop keeps the handler and makes the terminal raw again on resume.
 void restore_terminal_on_signal(int signal_number) {

@@ -1,10 +1,13 @@
 // Test helper for the terminal test: reads one edited line with KB_READ on its own
 // terminal and writes to the file named by its argument the line and whether the
-// terminal's settings afterwards are those it had before.
+// terminal's settings afterwards are those it had before. Its process id goes to
+// the same name with ".pid" added, for the test that ends it by a signal.
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "library/crtkbd.h"
 
@@ -26,6 +29,11 @@ int main(int argc, char** argv) {
   if (::tcgetattr(0, &before) != 0) {
     std::fprintf(stderr, "standard input is not a terminal\n");
     return 2;
+  }
+  const std::string pid_file = std::string(argv[1]) + ".pid";
+  if (std::FILE* pid = std::fopen(pid_file.c_str(), "w")) {
+    std::fprintf(pid, "%d\n", static_cast<int>(::getpid()));
+    std::fclose(pid);
   }
   STRDISP("ready> $");
   unsigned char line[81];

@@ -1,5 +1,8 @@
 // KB_READ on a real terminal (a tmux pane): raw mode while a key is awaited, arrow
-// keys from escape sequences, and the terminal's own settings back afterwards.
+// keys from escape sequences, and the terminal's own settings back afterwards, also
+// when a signal ends the wait.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,6 +39,12 @@ bool eventually(const std::function<bool()>& ready) {
   return false;
 }
 
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Runs kbread_probe in a pane of a private tmux server, followed by a sleep so that
+// the pane and its terminal stay after the probe ends.
 class Terminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,39 +58,56 @@ class Terminal : public ::testing::Test {
     }
   }
   std::string tmux(const std::string& arguments) { return run(tmux_ + " " + arguments); }
+  std::string settings() { return run("stty -F " + tty_ + " -a"); }
+  std::string report() { return ScratchDir::read(report_); }
+
+  // Starts the probe and waits until it waits for a key in raw mode.
+  void start_probe() {
+    tmux("new-session -d -x 100 -y 10 '" KBREAD_PROBE_PATH " " + report_ + "; sleep 60'");
+    started_ = true;
+    ASSERT_TRUE(eventually([&] { return contains(tmux("capture-pane -p"), "ready>"); }))
+        << tmux("capture-pane -p");
+    tty_ = tmux("display -p '#{pane_tty}'");
+    tty_.erase(tty_.find_last_not_of('\n') + 1);
+    ASSERT_TRUE(eventually([&] { return contains(settings(), "-icanon"); }))
+        << "no raw mode while a key is awaited: " << settings();
+    EXPECT_TRUE(contains(settings(), "-echo "));
+  }
 
   ScratchDir scratch_;
   const std::string tmux_ = "TERM=${TERM:-xterm} tmux -f /dev/null -S " + scratch_.path() + "/sock";
+  const std::string report_ = scratch_.path() + "/report";
+  std::string tty_;
   bool started_ = false;
 };
 
 TEST_F(Terminal, ReadsKeysInRawModeAndRestoresTheTerminal) {
-  const std::string report = scratch_.path() + "/report";
-  tmux("new-session -d -x 100 -y 10 '" KBREAD_PROBE_PATH " " + report + "; sleep 60'");
-  started_ = true;
-  ASSERT_TRUE(eventually([&] { return tmux("capture-pane -p").find("ready>") != std::string::npos; }))
-      << tmux("capture-pane -p");
-  std::string tty = tmux("display -p '#{pane_tty}'");
-  tty.erase(tty.find_last_not_of('\n') + 1);
-  const std::string settings = "stty -F " + tty + " -a";
-  ASSERT_TRUE(eventually([&] { return run(settings).find("-icanon") != std::string::npos; }))
-      << "no raw mode while a key is awaited: " << run(settings);
-  EXPECT_NE(run(settings).find("-echo "), std::string::npos);
-
+  ASSERT_NO_FATAL_FAILURE(start_probe());
   // One key at a time, each while the probe waits: A B Backspace C, Up (ignored),
   // Right (a blank), D, Left (rubs out the D), Enter.
   for (const char* key : {"A", "B", "BSpace", "C", "Up", "Right", "D", "Left", "Enter"}) {
     tmux(std::string("send-keys ") + key);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
-  ASSERT_TRUE(eventually([&] { return ScratchDir::read(report).find("terminal=") != std::string::npos; }))
+  ASSERT_TRUE(eventually([&] { return contains(report(), "terminal="); }))
       << tmux("capture-pane -p");
-  EXPECT_EQ(ScratchDir::read(report), "length=5 line=[AC \\x0D\\x0A] terminal=restored\n");
-  const std::string after = run(settings);
-  EXPECT_EQ(after.find("-icanon"), std::string::npos) << after;
-  EXPECT_EQ(after.find("-echo "), std::string::npos) << after;
+  EXPECT_EQ(report(), "length=5 line=[AC \\x0D\\x0A] terminal=restored\n");
+  const std::string after = settings();
+  EXPECT_FALSE(contains(after, "-icanon")) << after;
+  EXPECT_FALSE(contains(after, "-echo ")) << after;
   const std::string pane = tmux("capture-pane -p");  // trailing blanks are not shown
-  EXPECT_NE(pane.find("ready> AC\n"), std::string::npos) << pane;
+  EXPECT_TRUE(contains(pane, "ready> AC\n")) << pane;
+}
+
+TEST_F(Terminal, SignalDuringTheWaitRestoresTheTerminal) {
+  ASSERT_NO_FATAL_FAILURE(start_probe());
+  const int pid = std::atoi(ScratchDir::read(report_ + ".pid").c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(eventually([&] { return !contains(settings(), "-icanon"); }))
+      << "still raw after the probe ended: " << settings();
+  EXPECT_FALSE(contains(settings(), "-echo ")) << settings();
+  EXPECT_EQ(report(), "") << "the signal ended the probe during the wait";
 }
 
 }  // namespace
