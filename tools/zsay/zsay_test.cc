@@ -57,6 +57,36 @@ TEST(Pieces, NoPieceExceedsEightyAndNothingIsLost) {
   EXPECT_EQ(joined, line);
 }
 
+TEST(ZsayCommandLine, ErrorsBeforeTheModuleIsOpened) {
+  struct Case {
+    const char* name;
+    Strings args;
+    int exit_code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"rate not a number", {"--rate", "fast", "Hi"}, 1, "the rate must be a number"},
+      {"pitch too large", {"--pitch", "65536", "Hi"}, 1, "the pitch must be a number"},
+      {"unknown option", {"--loud", "Hi"}, 1, "usage: zsay"},
+      {"driver path the module cannot hold",
+       {"--driver", "/" + std::string(81, 'x'), "Hi"},
+       1,
+       "longer than 81 characters"},
+      {"no module",
+       {"--module", "/nonexistent/zedera.so", "Hi"},
+       2,
+       "cannot load the speech module /nonexistent/zedera.so"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strings argv = {ZSAY_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_program(argv);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
 // A zsay run with the real module, whose driver (started through "/Q") writes its
 // speech and journal into a scratch folder. Runs in the scratch folder, so the driver
 // is found only beside zsay.
