@@ -178,9 +178,8 @@ TEST(Exports, OnlyTheEntryTableAndTheEightEntries) {
   ASSERT_NE(handle, nullptr) << dlerror();
   const auto* table = static_cast<const ZederaEntry*>(dlsym(handle, "zedera_entry_table"));
   ASSERT_NE(table, nullptr);
-  const char* names[] = {"FAR_TALK",       "FAR_PHONETIC",       "FAR_OPEN_TALK",
-                         "FAR_CLOSE_TALK", "FAR_LOAD_EXCEPTION", "FAR_SET_VRATE",
-                         "FAR_SET_VPITCH", "FAR_SET_VNAME"};
+  const char* names[] = {"FAR_TALK",           "FAR_PHONETIC",  "FAR_OPEN_TALK",  "FAR_CLOSE_TALK",
+                         "FAR_LOAD_EXCEPTION", "FAR_SET_VRATE", "FAR_SET_VPITCH", "FAR_SET_VNAME"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     EXPECT_NE(dlsym(handle, name), nullptr);
@@ -257,9 +256,8 @@ TEST_F(Module, StartsAnInstallingProgramOnceAndReleasesItOnce) {
   module_->talk("MAKE");
   EXPECT_EQ(journal(), (Lines{"start /Q (" + program.string() + ")", "identify", "speak MEYK"}));
   module_->close_talk();
-  EXPECT_EQ(journal_ending_with("ended"),
-            (Lines{"start /Q (" + program.string() + ")", "identify", "speak MEYK", "release",
-                   "ended"}));
+  EXPECT_EQ(journal_ending_with("ended"), (Lines{"start /Q (" + program.string() + ")", "identify",
+                                                 "speak MEYK", "release", "ended"}));
   module_->close_talk();
   EXPECT_EQ(journal().size(), 5u);
   EXPECT_FALSE(driver_socket_answers());  // the driver is gone
@@ -297,8 +295,8 @@ TEST_F(Module, StartedProgramWithTheWrongIdentificationIsReleasedOnClose) {
   EXPECT_EQ(module_->open_talk(), 0xFFFF);
   EXPECT_EQ(module_->open_talk(), 0xFFFF);  // resident now: identified, not started again
   module_->close_talk();
-  EXPECT_EQ(journal_ending_with("ended"), (Lines{"start /Q (" + program.string() + ")",
-                                                 "identify", "identify", "release", "ended"}));
+  EXPECT_EQ(journal_ending_with("ended"), (Lines{"start /Q (" + program.string() + ")", "identify",
+                                                 "identify", "release", "ended"}));
 }
 
 TEST_F(Module, RateAndPitchOnlyWhileOpen) {
@@ -317,8 +315,8 @@ TEST_F(Module, DriverNameOf100CharactersIsCutTo81) {
   // A path of exactly 81 characters to the program, and 19 more that are not.
   const size_t folder_chars = folder_.string().size() + 1;
   const size_t sub_chars = 81 - folder_chars - 1 - std::strlen("VOICE.EXE");
-  const fs::path program = install_program(folder_ / std::string(sub_chars, 'd'),
-                                           TEST_VOICE_INSTALL_PATH);
+  const fs::path program =
+      install_program(folder_ / std::string(sub_chars, 'd'), TEST_VOICE_INSTALL_PATH);
   ASSERT_EQ(program.string().size(), 81u);
   module_->set_name(program.string() + std::string(19, 'X'));
   ASSERT_EQ(module_->open_talk(), 0);

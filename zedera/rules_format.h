@@ -50,9 +50,9 @@ struct ContextCode {
   char digit;  // how talk.rules writes it
 };
 inline constexpr std::array kContextCodes{
-    ContextCode{Context::NONE, '-'},          ContextCode{Context::WORD_END, '1'},
-    ContextCode{Context::CONSONANTS, '2'},    ContextCode{Context::VOWELS, '3'},
-    ContextCode{Context::WORD_START, '4'},    ContextCode{Context::ONE_CONSONANT, '5'},
+    ContextCode{Context::NONE, '-'},       ContextCode{Context::WORD_END, '1'},
+    ContextCode{Context::CONSONANTS, '2'}, ContextCode{Context::VOWELS, '3'},
+    ContextCode{Context::WORD_START, '4'}, ContextCode{Context::ONE_CONSONANT, '5'},
 };
 [[nodiscard]] constexpr bool context_codes_in_order() {
   for (size_t i = 0; i < kContextCodes.size(); ++i) {

@@ -3,6 +3,7 @@
 // Driver calls are in talk_link.cc, the dictionary in talk_exceptions.cc.
 
 #include "zedera/talk.h"
+
 #include "library/utility.h"
 
 namespace {
@@ -50,9 +51,7 @@ size_t match_start = 0;
 
 // A character of the word under the rules; any position outside it reads as 0, so
 // the byte before the first character is never a letter.
-uint8_t word_at(size_t position) {
-  return position < rule_word.size() ? rule_word[position] : 0;
-}
+uint8_t word_at(size_t position) { return position < rule_word.size() ? rule_word[position] : 0; }
 
 uint8_t table_byte(size_t offset) {
   const std::span<const uint8_t> bytes = rules_bytes();
@@ -284,7 +283,8 @@ void discard_pending_word() {
 
 uint8_t pending_word_length() { return word_length; }
 
-uint16_t translate_word(std::span<const uint8_t> word, bool use_dictionary, std::span<uint8_t> out) {
+uint16_t translate_word(std::span<const uint8_t> word, bool use_dictionary,
+                        std::span<uint8_t> out) {
   static std::array<uint8_t, kWordCapacity> tool_word{};
   const size_t length = word.size() < tool_word.size() ? word.size() : tool_word.size();
   for (size_t i = 0; i < length; ++i) tool_word[i] = to_talk_char(word[i]);
@@ -297,7 +297,8 @@ uint16_t translate_word(std::span<const uint8_t> word, bool use_dictionary, std:
   } else {
     APPLY_RULES(copy);
   }
-  const uint16_t count = static_cast<uint16_t>(phoneme_length < out.size() ? phoneme_length : out.size());
+  const uint16_t count =
+      static_cast<uint16_t>(phoneme_length < out.size() ? phoneme_length : out.size());
   for (uint16_t i = 0; i < count; ++i) out[i] = phoneme_buffer[i];
   phoneme_length = 0;
   return count;

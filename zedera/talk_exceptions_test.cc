@@ -79,22 +79,31 @@ TEST_F(Exceptions, ByteRules) {
     Entries want;
   };
   const std::vector<Case> cases{
-      {"CR LF lines and [ at line start", "HELLO=/HEH LOW\r\n[WORLD]=WERLD\r\n",
+      {"CR LF lines and [ at line start",
+       "HELLO=/HEH LOW\r\n[WORLD]=WERLD\r\n",
        {{"HELLO", "/HEH LOW"}, {"WORLD", "WERLD"}}},
       {"blanks and case", "hello = /heh low\r\n", {{"HELLO", " /HEH LOW"}}},
-      {"last line without line end dropped", "HELLO=/HEH LOW\r\n[WORLD]=WERLD",
+      {"last line without line end dropped",
+       "HELLO=/HEH LOW\r\n[WORLD]=WERLD",
        {{"HELLO", "/HEH LOW"}}},
       {"blank line joins the next key", "\r\nWORLD=WERLD\r\n", {{"\rWORLD", "WERLD"}}},
       {"no key, no translation", "=ABC\r\nABC=\r\n", {}},
-      {"Ctrl-Z in a key ends the file", "A=B\r\nC\x1a" "D=E\r\nF=G\r\n", {{"A", "B"}}},
-      {"Ctrl-Z after a translation commits it", "A=B\x1a" "C=D\r\n", {{"A", "B"}}},
+      {"Ctrl-Z in a key ends the file",
+       "A=B\r\nC\x1a"
+       "D=E\r\nF=G\r\n",
+       {{"A", "B"}}},
+      {"Ctrl-Z after a translation commits it",
+       "A=B\x1a"
+       "C=D\r\n",
+       {{"A", "B"}}},
       {"LF-only lines are one unfinished line", "A=B\nC=D\n", {}},
       {"LF-only lines with a final Ctrl-Z", "A=B\nC=D\n\x1a", {{"A", "BC=D"}}},
       {"tilde and blank dropped from a key", "K~E Y=V=W\r\n", {{"KEY", "V=W"}}},
       {"CR alone ends lines", "A=B\rC=D\r", {{"A", "B"}, {"C", "D"}}},
       {"tab is a blank", "A\tB=\tC\r\n", {{"AB", " C"}}},
       {"bit 7 cleared, then upper case", "\xC1\xE2=\xE3$\r\n", {{"AB", "C$"}}},
-      {"bracket removes the last key character", "{ABC}=X\r\nAB{C=Y\r\nAB[C=Z\r\n[=W\r\n",
+      {"bracket removes the last key character",
+       "{ABC}=X\r\nAB{C=Y\r\nAB[C=Z\r\n[=W\r\n",
        {{"{ABC", "X"}, {"A{C", "Y"}, {"A[C", "Z"}}},
       {"line without = runs into the next", "AB\r\nC=D\r\n", {{"AB\rC", "D"}}},
   };
@@ -126,8 +135,7 @@ TEST_F(Exceptions, EntriesFillingAll4096BytesLeaveTheEndMarkBehindThem) {
 
 TEST_F(Exceptions, TranslationCapacityStopsTheFile) {
   const std::string fits(8192 - 3 - 2, 'T');  // after A=B's record: 8192 exactly
-  const Entries entries =
-      load("A=B\r\nC=" + fits + "\r\nD=E\r\n");
+  const Entries entries = load("A=B\r\nC=" + fits + "\r\nD=E\r\n");
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].second.size(), fits.size());
   EXPECT_EQ(load("A=B\r\nC=" + fits + "T\r\nD=E\r\n"), (Entries{{"A", "B"}}));
@@ -151,8 +159,7 @@ TEST_F(Exceptions, FailedReadEndsTheFileKeepingCommittedLines) {
   std::string contents;
   for (int i = 0; i < 100; ++i) contents += "KEY" + std::to_string(100 + i) + "=X\r\n";
   int reads = 0;
-  setup_.host.read_fault = [&](int16_t, uint16_t count,
-                               uint16_t*) -> std::optional<DosError> {
+  setup_.host.read_fault = [&](int16_t, uint16_t count, uint16_t*) -> std::optional<DosError> {
     EXPECT_EQ(count, kExceptionReadBlock);
     if (++reads == 2) return 5;
     return std::nullopt;

@@ -88,6 +88,8 @@ void SET_VNAME(const char* asciiz_name) {
 
 bool talk_closed() { return closed_flag != kClear; }
 
-void speak_phonemes(const uint8_t* dollar_text) { call_driver(VoiceFunction::SPEAK, 0, dollar_text); }
+void speak_phonemes(const uint8_t* dollar_text) {
+  call_driver(VoiceFunction::SPEAK, 0, dollar_text);
+}
 
 const std::array<char, kDriverPathSize>& driver_path() { return driver_path_buffer; }

@@ -1,7 +1,8 @@
 // The built-in pronunciation tables: the bytes that rulesasm made from talk.rules.
 
-#include "zedera/talk.h"
 #include "zedera/talk_rules.inc"
+
+#include "zedera/talk.h"
 
 static_assert(kRulesLayout.size == kRulesBytes.size());
 static_assert(kRulesLayout.letter_index + 2 * kLetterCount <= kRulesLayout.size);

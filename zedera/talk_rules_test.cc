@@ -40,9 +40,8 @@ TEST(Rules, TableShape) {
 
   // Letter records: walked by their length words up to the end word; each letter's
   // index entry leads to its first record.
-  const std::array<int, kLetterCount> want_per_letter{27, 14, 25, 12, 30, 5,  18, 8,  17,
-                                                       2,  3,  5,  11, 10, 41, 7,  3,  4,
-                                                       16, 18, 10, 3,  13, 3,  5,  3};
+  const std::array<int, kLetterCount> want_per_letter{
+      27, 14, 25, 12, 30, 5, 18, 8, 17, 2, 3, 5, 11, 10, 41, 7, 3, 4, 16, 18, 10, 3, 13, 3, 5, 3};
   std::array<int, kLetterCount> per_letter{};
   int with_unused = 0;
   std::string unused_pattern;

@@ -1,5 +1,7 @@
 // Tests of the translator through TALK with a recording driver.
 
+#include "zedera/talk.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "zedera/talk.h"
 #include "zedera/test_recording_host.h"
 #include "zedera/test_translation_cases.h"
 
@@ -63,7 +64,10 @@ TEST_F(Talk, CharacterClasses) {
       {"brace opens a word, closes it", "{X}", {"{EHKS", "}"}},
       {"apostrophe copied", "'S", {"'S"}},
       {"bit 7 cleared", "\xC1\xE2", {"AEB"}},
-      {"carriage return with bit 7 is a separator", "A\x8D" "B", {"AX", "\r", "B"}},
+      {"carriage return with bit 7 is a separator",
+       "A\x8D"
+       "B",
+       {"AX", "\r", "B"}},
       {"control character", "A\tB", {"AX", "\t", "B"}},
       {"delete", "A\x7F", {"AX", "\x7F"}},
       {"digits and letters in one word", "B2B", {"BTUWB"}},
@@ -91,10 +95,10 @@ TEST_F(Talk, PhonemeBufferFillsCharacterByCharacter) {
 }
 
 TEST_F(Talk, LongTranslationIsCutAt126) {
-  load_dictionary("LONG=" + std::string(130, 'A') + "\r\nFULL=" + std::string(126, 'B') +
-                  "\r\n");
+  load_dictionary("LONG=" + std::string(130, 'A') + "\r\nFULL=" + std::string(126, 'B') + "\r\n");
   EXPECT_EQ(talk("LONG"), std::vector<std::string>{std::string(126, 'A')});
-  EXPECT_EQ(talk("FULL"), std::vector<std::string>{std::string(126, 'B')});  // no room for the blank
+  EXPECT_EQ(talk("FULL"),
+            std::vector<std::string>{std::string(126, 'B')});  // no room for the blank
 }
 
 TEST_F(Talk, FirstEntryOfAKeyWins) {

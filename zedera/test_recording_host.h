@@ -77,8 +77,9 @@ class RecordingHost : public FakeHost {
       tail += hex;
     }
     calls.push_back("exec " + std::string(asciiz_path) + " " + tail);
-    calls.push_back("env " + std::to_string(block->environment) +
-                    (block->first_fcb == nullptr && block->second_fcb == nullptr ? " no fcb" : " fcb"));
+    calls.push_back(
+        "env " + std::to_string(block->environment) +
+        (block->first_fcb == nullptr && block->second_fcb == nullptr ? " no fcb" : " fcb"));
     if (exec_error != 0) return exec_error;
     if (exec_installs) resident = true;
     return 0;

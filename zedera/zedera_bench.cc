@@ -82,7 +82,8 @@ void BM_TranslateCounted(benchmark::State& state) {
   for (auto _ : state) talk_text(text);
   CLOSE_TALK();
   state.SetItemsProcessed(state.iterations() * word_count(text));
-  state.counters["speak_calls"] = static_cast<double>(counting.speaks) / static_cast<double>(state.iterations());
+  state.counters["speak_calls"] =
+      static_cast<double>(counting.speaks) / static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_TranslateCounted)->Unit(benchmark::kMillisecond);

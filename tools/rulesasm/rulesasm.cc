@@ -52,6 +52,14 @@ std::optional<int> parse_count(const std::string& token) {
 
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
+// The context code that a digit of the notation stands for ('-' is not a digit here).
+std::optional<Context> context_of_digit(char c) {
+  for (const ContextCode& code : kContextCodes) {
+    if (code.code != Context::NONE && code.digit == c) return code.code;
+  }
+  return std::nullopt;
+}
+
 class Assembler {
  public:
   Assembler(std::string_view file_name, RulesAssembly* out) : file_(file_name), out_(out) {}
@@ -66,7 +74,8 @@ class Assembler {
       *error = error_;
       return false;
     }
-    if (out_->bytes.size() > 0xFFFF) return fail(lines_.back().number, "table exceeds 65535 bytes", error);
+    if (out_->bytes.size() > 0xFFFF)
+      return fail(lines_.back().number, "table exceeds 65535 bytes", error);
     fill_indexes();
     out_->layout.size = static_cast<uint16_t>(out_->bytes.size());
     return true;
@@ -92,16 +101,14 @@ class Assembler {
     byte(static_cast<uint8_t>(value & 0xFF));
     byte(static_cast<uint8_t>(value >> 8));
   }
-  void note(const Line& line) {
-    out_->notes.push_back({here(), line.number, line.text});
-  }
+  void note(const Line& line) { out_->notes.push_back({here(), line.number, line.text}); }
   // A section header "keyword N"; gives N.
   bool header(std::string_view keyword, int expected_tokens, std::optional<int>* count) {
     const Line* line = peek();
     if (!line) return fail_at_end("missing '" + std::string(keyword) + "'");
     if (line->tokens[0] != keyword)
-      return fail(line->number, "expected '" + std::string(keyword) + "', found '" +
-                                    line->tokens[0] + "'");
+      return fail(line->number,
+                  "expected '" + std::string(keyword) + "', found '" + line->tokens[0] + "'");
     if (static_cast<int>(line->tokens.size()) != expected_tokens)
       return fail(line->number, "'" + std::string(keyword) + "' takes " +
                                     std::to_string(expected_tokens - 1) + " operand(s)");
@@ -124,8 +131,8 @@ class Assembler {
       const Line& line = lines_[next_++];
       if (line.tokens.size() != 3) return fail(line.number, "a phoneme is: place name code");
       if (parse_count(line.tokens[0]) != place)
-        return fail(line.number, "phoneme place " + line.tokens[0] + " should be " +
-                                     std::to_string(place));
+        return fail(line.number,
+                    "phoneme place " + line.tokens[0] + " should be " + std::to_string(place));
       std::string name = line.tokens[1] == kSpaceToken ? " " : line.tokens[1];
       std::string code = line.tokens[2] == kSpaceToken ? " " : line.tokens[2];
       if (name.empty() || name.size() > kMaxPhonemeNameLength)
@@ -166,8 +173,8 @@ class Assembler {
       for (char c : pattern)
         if (!is_upper(c)) return fail(line.number, "pattern must be upper-case letters");
       if (pattern[0] != first_char)
-        return fail(line.number, "pattern of letter " + std::string(1, first_char) +
-                                     " must begin with it");
+        return fail(line.number,
+                    "pattern of letter " + std::string(1, first_char) + " must begin with it");
     }
     std::vector<uint8_t> context;
     if (t[2] == "-") {
@@ -176,13 +183,13 @@ class Assembler {
       if (t[2].size() > kMaxContextLength)
         return fail(line.number, "context must have 1 to 3 bytes");
       for (char c : t[2]) {
-        if (c >= '1' && c <= '5')
-          context.push_back(static_cast<uint8_t>(c - '0'));
+        if (std::optional<Context> code = context_of_digit(c))
+          context.push_back(static_cast<uint8_t>(*code));
         else if (is_upper(c))
           context.push_back(static_cast<uint8_t>(c));
         else
-          return fail(line.number, "context byte '" + std::string(1, c) +
-                                       "' is not a code 1-5 or a letter");
+          return fail(line.number,
+                      "context byte '" + std::string(1, c) + "' is not a code 1-5 or a letter");
       }
     }
     std::vector<uint16_t> references;
@@ -202,15 +209,14 @@ class Assembler {
         std::string code = t[i] == kSpaceToken ? " " : t[i];
         if (t[i] == kNoneToken) return fail(line.number, "(none) must stand alone");
         auto found = codes_.find(code);
-        if (found == codes_.end())
-          return fail(line.number, "unknown driver code '" + t[i] + "'");
+        if (found == codes_.end()) return fail(line.number, "unknown driver code '" + t[i] + "'");
         references.push_back(found->second);
       }
       if (references.empty()) return fail(line.number, "no phonemes; write (none)");
-      if (references.size() > kMaxPhonemeReferences)
-        return fail(line.number, "at most 4 phonemes");
+      if (references.size() > kMaxPhonemeReferences) return fail(line.number, "at most 4 phonemes");
     }
-    size_t length = 2 + 1 + pattern.size() + 1 + context.size() + 2 * references.size() + 2 + unused;
+    size_t length =
+        2 + 1 + pattern.size() + 1 + context.size() + 2 * references.size() + 2 + unused;
     note(line);
     word(static_cast<uint16_t>(length));
     byte(static_cast<uint8_t>(pattern.size()));
@@ -231,8 +237,8 @@ class Assembler {
       std::optional<int> count;
       if (!header("letter", 3, &count)) return false;
       if (head->tokens[1] != std::string(1, name))
-        return fail(head->number, "expected letter " + std::string(1, name) + ", found " +
-                                      head->tokens[1]);
+        return fail(head->number,
+                    "expected letter " + std::string(1, name) + ", found " + head->tokens[1]);
       letter_starts_[static_cast<size_t>(letter)] = here();
       int place = 0;
       while (peek() && !at_keyword("letter") && !at_keyword("end") && !at_keyword("digits")) {
@@ -269,7 +275,8 @@ class Assembler {
     for (int digit = 0; digit < kDigitCount; ++digit) {
       const Line* line = peek();
       if (!line)
-        return fail(line ? line->number : lines_.back().number, "missing digit " + std::to_string(digit));
+        return fail(line ? line->number : lines_.back().number,
+                    "missing digit " + std::to_string(digit));
       ++next_;
       const char name = static_cast<char>('0' + digit);
       digit_starts_[static_cast<size_t>(digit)] = here();
@@ -302,12 +309,15 @@ class Assembler {
       out_->bytes[at] = static_cast<uint8_t>(value & 0xFF);
       out_->bytes[at + 1] = static_cast<uint8_t>(value >> 8);
     };
-    for (size_t i = 0; i < kLetterCount; ++i) put(out_->layout.letter_index + 2 * i, letter_starts_[i]);
-    for (size_t i = 0; i < kDigitCount; ++i) put(out_->layout.digit_index + 2 * i, digit_starts_[i]);
+    for (size_t i = 0; i < kLetterCount; ++i)
+      put(out_->layout.letter_index + 2 * i, letter_starts_[i]);
+    for (size_t i = 0; i < kDigitCount; ++i)
+      put(out_->layout.digit_index + 2 * i, digit_starts_[i]);
   }
 
   bool at_end() {
-    if (const Line* line = peek()) return fail(line->number, "unexpected '" + line->tokens[0] + "'");
+    if (const Line* line = peek())
+      return fail(line->number, "unexpected '" + line->tokens[0] + "'");
     return true;
   }
 
@@ -358,7 +368,8 @@ class Reader {
       if (!need(at, 1)) return false;
       uint8_t n = b_[at];
       if (!need(at + 1, n + 1u)) return false;
-      std::string name(b_.begin() + static_cast<long>(at) + 1, b_.begin() + static_cast<long>(at) + 1 + n);
+      std::string name(b_.begin() + static_cast<long>(at) + 1,
+                       b_.begin() + static_cast<long>(at) + 1 + n);
       uint8_t c = b_[at + 1 + n];
       if (!need(at + 2 + n, c)) return false;
       std::string code(b_.begin() + static_cast<long>(at) + 2 + n,
@@ -379,16 +390,21 @@ class Reader {
     *length = read_word(b_, at);
     uint8_t n = b_[at + 2];
     if (!need(at + 3, n + 1u)) return false;
-    std::string pattern(b_.begin() + static_cast<long>(at) + 3, b_.begin() + static_cast<long>(at) + 3 + n);
+    std::string pattern(b_.begin() + static_cast<long>(at) + 3,
+                        b_.begin() + static_cast<long>(at) + 3 + n);
     uint8_t m = b_[at + 3 + n];
     if (!need(at + 4 + n, m)) return false;
     std::string context;
     for (size_t i = 0; i < m; ++i) {
       uint8_t c = b_[at + 4 + n + i];
-      if (c == 0 && i == 0 && m == 1) context = "-";
-      else if (c >= 1 && c <= 5) context += static_cast<char>('0' + c);
-      else if (c >= 'A' && c <= 'Z') context += static_cast<char>(c);
-      else return fail(at + 4 + n + i, "context byte " + std::to_string(c) + " has no notation");
+      if (c == 0 && i == 0 && m == 1)
+        context = "-";
+      else if (c > 0 && c < kContextCodes.size())
+        context += kContextCodes[c].digit;
+      else if (c >= 'A' && c <= 'Z')
+        context += static_cast<char>(c);
+      else
+        return fail(at + 4 + n + i, "context byte " + std::to_string(c) + " has no notation");
     }
     size_t ref = at + 4 + n + m;
     std::string phonemes;
@@ -417,7 +433,8 @@ class Reader {
       size_t index_at = l_.letter_index + 2u * static_cast<size_t>(letter);
       if (!need(index_at, 2)) return false;
       if (read_word(b_, index_at) != at)
-        return fail(index_at, std::string("letter index of ") + name + " does not lead to its first record");
+        return fail(index_at,
+                    std::string("letter index of ") + name + " does not lead to its first record");
       std::ostringstream rules;
       std::swap(rules, out_);
       int place = 0;
@@ -447,7 +464,8 @@ class Reader {
       size_t index_at = l_.digit_index + 2u * static_cast<size_t>(digit);
       if (!need(index_at, 2)) return false;
       if (read_word(b_, index_at) != at)
-        return fail(index_at, "digit index of " + std::to_string(digit) + " does not lead to its record");
+        return fail(index_at,
+                    "digit index of " + std::to_string(digit) + " does not lead to its record");
       size_t length = 0;
       if (!record(at, std::to_string(digit), &length)) return false;
       at += length;
@@ -482,9 +500,10 @@ std::string rules_include(const RulesAssembly& a, std::string_view file_name) {
   std::ostringstream out;
   const RulesLayout& l = a.layout;
   out << "// Generated by rulesasm from " << file_name << ". Do not edit.\n";
-  out << "// " << a.phoneme_count << " phonemes, " << a.letter_record_count
-      << " letter records, " << kDigitCount << " digit records, " << l.size << " bytes.\n";
-  out << "#pragma once\n\n#include <array>\n#include <cstdint>\n\n#include \"zedera/rules_format.h\"\n\n";
+  out << "// " << a.phoneme_count << " phonemes, " << a.letter_record_count << " letter records, "
+      << kDigitCount << " digit records, " << l.size << " bytes.\n";
+  out << "#pragma once\n\n#include <array>\n#include <cstdint>\n\n#include "
+         "\"zedera/rules_format.h\"\n\n";
   out << "inline constexpr RulesLayout kRulesLayout{" << l.letter_index << ", " << l.digit_index
       << ", " << l.phoneme_table << ", " << l.letter_records << ", " << l.end_word << ", "
       << l.digit_records << ", " << l.size << "};\n";

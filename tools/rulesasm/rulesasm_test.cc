@@ -15,8 +15,9 @@ namespace {
 // The smallest complete source: two phonemes, one rule per letter, the digits.
 std::string tiny_source(const std::string& letter_a_rules = "  1 A - AA\n") {
   std::string s = "letter-index\ndigit-index\nphonemes 2\n  0 AH AA\n  1 (space) (space)\n";
-  s += "letter A " + std::to_string(std::count(letter_a_rules.begin(), letter_a_rules.end(), '\n')) +
-       "\n" + letter_a_rules;
+  s += "letter A " +
+       std::to_string(std::count(letter_a_rules.begin(), letter_a_rules.end(), '\n')) + "\n" +
+       letter_a_rules;
   for (char c = 'B'; c <= 'Z'; ++c) s += std::string("letter ") + c + " 1\n  1 " + c + " - AA\n";
   s += "end\ndigits 10\n";
   for (char d = '0'; d <= '9'; ++d) s += std::string("  ") + d + " " + d + " - (space)\n";
@@ -58,9 +59,9 @@ TEST(Rulesasm, AssemblesRecordsByHand) {
   EXPECT_EQ(read_word(a.bytes, a.layout.end_word), 0);
   EXPECT_EQ(a.layout.digit_records, a.layout.end_word + 2);
   EXPECT_EQ(a.layout.size, a.layout.digit_records + 100);
-  EXPECT_EQ(read_word(a.bytes, 0), 82);       // A
-  EXPECT_EQ(read_word(a.bytes, 2), 107);      // B
-  EXPECT_EQ(read_word(a.bytes, 50), 107 + 240);  // Z
+  EXPECT_EQ(read_word(a.bytes, 0), 82);                                 // A
+  EXPECT_EQ(read_word(a.bytes, 2), 107);                                // B
+  EXPECT_EQ(read_word(a.bytes, 50), 107 + 240);                         // Z
   EXPECT_EQ(read_word(a.bytes, 52 + 18), a.layout.digit_records + 90);  // 9
 }
 
