@@ -359,6 +359,11 @@ class Reader {
     if (offset + count > b_.size()) return fail(offset, "runs past the end of the table");
     return true;
   }
+  // The text padded with blanks to a width, on the left when right-aligned.
+  static std::string column(const std::string& s, size_t width, bool right = false) {
+    const std::string pad(s.size() < width ? width - s.size() : 1, ' ');
+    return right ? (s.size() < width ? pad : "") + s : s + pad;
+  }
   static std::string shown(const std::string& s) { return s == " " ? std::string(kSpaceToken) : s; }
 
   bool phonemes() {
@@ -375,12 +380,14 @@ class Reader {
       std::string code(b_.begin() + static_cast<long>(at) + 2 + n,
                        b_.begin() + static_cast<long>(at) + 2 + n + c);
       codes_[static_cast<uint16_t>(at)] = shown(code);
-      entries.push_back({entries.size(), shown(name) + " " + shown(code)});
+      entries.push_back({entries.size(), column(shown(name), 8) + shown(code)});
       at += 2u + n + c;
     }
     if (at != l_.letter_records) return fail(at, "phoneme table overruns the rules");
     out_ << "phonemes " << entries.size() << "\n";
-    for (const auto& [place, text] : entries) out_ << "  " << place << "  " << text << "\n";
+    for (const auto& [place, text] : entries) {
+      out_ << column(std::to_string(place), 4, true) << "  " << text << "\n";
+    }
     return true;
   }
 
@@ -420,7 +427,7 @@ class Reader {
     if (phonemes.empty()) phonemes = kNoneToken;
     if (*length < ref - at) return fail(at, "record length shorter than its fields");
     size_t unused = *length - (ref - at);
-    out_ << "  " << place << "  " << pattern << "  " << context << "  " << phonemes;
+    out_ << column(place, 4, true) << "  " << column(pattern, 8) << column(context, 6) << phonemes;
     if (unused) out_ << "  " << kUnusedPrefix << unused;
     out_ << "\n";
     return true;

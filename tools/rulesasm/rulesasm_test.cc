@@ -115,8 +115,10 @@ TEST(Rulesasm, DumpReadsBytesBackIntoTheSameTable) {
   ASSERT_TRUE(assemble_rules(source.str(), "talk.rules", &first, &error)) << error;
   std::string text;
   ASSERT_TRUE(dump_rules(first.bytes, first.layout, &text, &error)) << error;
-  EXPECT_NE(text.find("\nletter L 5\n  1  LAS  43  L EH S\n  2  LO  C3  L OW\n"
-                      "  3  LEAD  -  (none)  unused:2\n"),
+  EXPECT_NE(text.find("\nletter L 5\n"
+                      "   1  LAS     43    L EH S\n"
+                      "   2  LO      C3    L OW\n"
+                      "   3  LEAD    -     (none)  unused:2\n"),
             std::string::npos)
       << text;
   RulesAssembly second;
