@@ -1,0 +1,2 @@
+CASE 1
+ENDCASE

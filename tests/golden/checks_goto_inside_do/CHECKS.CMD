@@ -1,0 +1,6 @@
+DO
+  GOTO OUT
+  MESSAGE "inside the loop"
+UNTIL SUCCESS
+OUT:
+MESSAGE "done"

@@ -1,0 +1,7 @@
+* the warning names the innermost domain
+DO
+  IF SUCCESS
+INNER:
+  ENDIF
+AGAIN:
+UNTIL SUCCESS

@@ -1,0 +1,27 @@
+* every even numeric variable
+N0 = N2
+N4 = N6
+N8 = N10
+N12 = N14
+N16 = N18
+N20 = N22
+N24 = N26
+N28 = N30
+N32 = N34
+N36 = N38
+N40 = N42
+N44 = N46
+N48 = N50
+N52 = N54
+N56 = N58
+N60 = N62
+N64 = N66
+N68 = N70
+N72 = N74
+N76 = N78
+N80 = N82
+N84 = N86
+N88 = N90
+N92 = N94
+N96 = N98
+N98 = 0
