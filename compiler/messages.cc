@@ -35,8 +35,8 @@ void load_template(const char* dollar_template, uint16_t* field, int16_t* width)
   }
   template_area[length] = kDollar;
   *field = 1;
-  while (*field < length && !(template_area[*field] == 'x' &&
-                              (template_area[*field - 1] == ' ' || template_area[*field - 1] == ':'))) {
+  while (*field < length && !(template_area[*field] == 'x' && (template_area[*field - 1] == ' ' ||
+                                                               template_area[*field - 1] == ':'))) {
     ++*field;
   }
   uint16_t end = *field;

@@ -89,10 +89,14 @@ TEST_F(MessagesTest, ReasonLineByFirstTvectByte) {
     const char* want;
   };
   const Case cases[] = {
-      {0x00, "General parse failure (syntax)\r\n"}, {0xFF, "Stack overflow\r\n"},
-      {0xFE, "GFAIL encountered\r\n"},              {0xFD, "TVECT would overflow\r\n"},
-      {0xFC, "Grammar table is invalid\r\n"},       {0xFB, "Unknown reason for parse failure\r\n"},
-      {0x01, "Unknown reason for parse failure\r\n"}, {0x80, "Unknown reason for parse failure\r\n"},
+      {0x00, "General parse failure (syntax)\r\n"},
+      {0xFF, "Stack overflow\r\n"},
+      {0xFE, "GFAIL encountered\r\n"},
+      {0xFD, "TVECT would overflow\r\n"},
+      {0xFC, "Grammar table is invalid\r\n"},
+      {0xFB, "Unknown reason for parse failure\r\n"},
+      {0x01, "Unknown reason for parse failure\r\n"},
+      {0x80, "Unknown reason for parse failure\r\n"},
   };
   line_prefix_state = 1;
   for (const Case& c : cases) {

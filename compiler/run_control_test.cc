@@ -72,9 +72,9 @@ TEST(GetFnameToken, CopiesUpToATerminator) {
       field.erase(field.find_last_not_of(' ') + 1);
       EXPECT_EQ(field, c.token);
     }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cursor.at),
-                          static_cast<size_t>(cursor.left)),
-              c.rest);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(cursor.at), static_cast<size_t>(cursor.left)),
+        c.rest);
   }
 
   for (const std::string& name : {long81, long82, long82 + " X"}) {

@@ -77,13 +77,22 @@ TEST_F(ReaderTest, SplitsAndRewritesLines) {
       {"tab alone", "\t\r\n", {"        "}},
       {"a, b, tab, c", "ab\tc\r\n", {"ab      c"}},
       {"tab at a stop", "12345678\tX", {"12345678        X"}},
-      {"Ctrl-Z ends the text", "A\r\n\x1a" "B\r\n", {"A"}},
-      {"Ctrl-Z after characters", "A\x1a" "B", {"A"}},
+      {"Ctrl-Z ends the text",
+       "A\r\n\x1a"
+       "B\r\n",
+       {"A"}},
+      {"Ctrl-Z after characters",
+       "A\x1a"
+       "B",
+       {"A"}},
       {"300 characters are two lines", a300 + "\r\n", {a300.substr(0, 256), a300.substr(256)}},
       {"256 characters then CR", std::string(256, 'b') + "\r", {std::string(256, 'b'), ""}},
-      {"tab blanks cut at 256", std::string(252, 'c') + "\tX", {std::string(252, 'c') + "    ", "X"}},
+      {"tab blanks cut at 256",
+       std::string(252, 'c') + "\tX",
+       {std::string(252, 'c') + "    ", "X"}},
       {"LF-only ends", lf_text, {lf_joined.substr(0, 256), lf_joined.substr(256)}},
-      {"control bytes stored", std::string("\x01\xff$\x00z\r", 6),
+      {"control bytes stored",
+       std::string("\x01\xff$\x00z\r", 6),
        {std::string("\x01\xff$", 3)}},  // a NUL byte ends the text for its readers
   };
   for (const Case& c : cases) {
@@ -114,8 +123,8 @@ TEST_F(ReaderTest, ReadErrorEndsTheInputAndDropsThePartLine) {
   // The first piece ends inside a line; the second read fails.
   const std::string bytes = std::string(2046, 'x') + "\r\nABC";
   std::string first(2046, 'x');
-  const std::vector<std::string> want = {first.substr(0, 256), first.substr(256, 256),
-                                         first.substr(512, 256), first.substr(768, 256),
+  const std::vector<std::string> want = {first.substr(0, 256),    first.substr(256, 256),
+                                         first.substr(512, 256),  first.substr(768, 256),
                                          first.substr(1024, 256), first.substr(1280, 256),
                                          first.substr(1536, 256), first.substr(1792, 254)};
   // 2046 characters and CR LF fill the first piece exactly, so the line ends
@@ -180,7 +189,12 @@ TEST_F(DispatchTest, RoutesByStatementCode) {
       {"comment after a jump", {0x05, 0x01, 0xFF, 0xFF}, 0xFF, {4, 0, 1, 0, 0, 0}, 0xFF, ""},
       {"label", {0x05, 0x01, 0x00, 0x00, 0x05, 0x01, 'A', 0x00}, 0xFF, {4, 0, 0, 1, 0, 0}, 0, ""},
       {"statement", {0x05, 0x01, 0x2F, 0x00}, 0, {4, 1, 0, 0, 0, 0}, 0, ""},
-      {"statement after a jump", {0x05, 0x01, 0x2F, 0x00}, 0xFF, {4, 1, 0, 0, 0, 1}, 0, unreachable},
+      {"statement after a jump",
+       {0x05, 0x01, 0x2F, 0x00},
+       0xFF,
+       {4, 1, 0, 0, 0, 1},
+       0,
+       unreachable},
       {"too short", {0x05}, 0, {4, 0, 0, 0, 0, 1}, 0, unrecognized},
       {"wrong head", {0x05, 0x02, 0x2F, 0x00}, 0xFF, {4, 0, 0, 0, 0, 1}, 0xFF, unrecognized},
   };

@@ -142,8 +142,8 @@ void write_script(const std::string& path, unsigned blocks) {
   const auto start = std::chrono::steady_clock::now();
   (void)taviq_main();
   const auto stop = std::chrono::steady_clock::now();
-  Figures figures{std::chrono::duration<double>(stop - start).count(),
-                  run_counters.syntax_errors, run_counters.warnings, quiet.console_bytes};
+  Figures figures{std::chrono::duration<double>(stop - start).count(), run_counters.syntax_errors,
+                  run_counters.warnings, quiet.console_bytes};
   if (write(pipe_out, &figures, sizeof figures) != sizeof figures) _exit(3);
   _exit(0);
 }
@@ -156,8 +156,8 @@ int main() {
   const std::string dir = pattern;
   const unsigned block_lines = lines_per_block();
   std::printf("taviq whole runs, /S, %u-line blocks of every statement family\n", block_lines);
-  std::printf("%10s %10s %12s %10s %8s %8s\n", "lines", "seconds", "lines/s", "peak KiB",
-              "errors", "warnings");
+  std::printf("%10s %10s %12s %10s %8s %8s\n", "lines", "seconds", "lines/s", "peak KiB", "errors",
+              "warnings");
   for (unsigned target : {1000u, 10000u, 100000u, 200000u}) {
     const unsigned blocks = (target + block_lines - 1) / block_lines;
     const unsigned lines = blocks * block_lines;
@@ -181,8 +181,7 @@ int main() {
       return 1;
     }
     std::printf("%10u %10.3f %12.0f %10ld %8u %8u\n", lines, figures.seconds,
-                lines / figures.seconds, usage.ru_maxrss, figures.syntax_errors,
-                figures.warnings);
+                lines / figures.seconds, usage.ru_maxrss, figures.syntax_errors, figures.warnings);
   }
   std::remove((dir + "/BENCH.CMD").c_str());
   std::remove((dir + "/OUT.SCR").c_str());

@@ -37,6 +37,12 @@ class TaviqRunTest : public testing::Test {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
     created_.push_back(name);
   }
+  // The text with each '@' replaced by the scratch folder's DOS name.
+  std::string in_dir(const std::string& text) const {
+    std::string result;
+    for (char ch : text) result += ch == '@' ? dos_dir_ : std::string(1, ch);
+    return result;
+  }
   int run(std::vector<const char*> args) {
     args.insert(args.begin(), "taviq");
     fake_.set_arguments(static_cast<int>(args.size()), args.data());
@@ -52,7 +58,7 @@ class TaviqRunTest : public testing::Test {
 };
 
 // The blank lines of the end-of-run checks and of the summary, then its counters.
-const char kEmptySummary[] =
+const std::string kEmptySummary =
     "\r\n"
     "\r\n"
     "Total input lines:          0\r\n"
@@ -69,13 +75,13 @@ TEST_F(TaviqRunTest, ReadOnlySourceIsRefused) {
     return access == 2 ? std::optional<DosError>(5) : std::nullopt;  // as DOS: read-only
   };
   EXPECT_EQ(run({"RO.CMD"}), 0);
-  EXPECT_EQ(fake_.out, "TAVIQ Rel 1.1 \r\n"
-                       "Error opening file: " + dos_dir_ + "\\RO.CMD\r\n"
-                       "\r\n"
-                       "\r\n"
-                       "... Parameter error\r\n"
-                       "\r\n"
-                       "End of TAVIQ run.\r\n");
+  EXPECT_EQ(fake_.out, in_dir("TAVIQ Rel 1.1 \r\n"
+                              "Error opening file: @\\RO.CMD\r\n"
+                              "\r\n"
+                              "\r\n"
+                              "... Parameter error\r\n"
+                              "\r\n"
+                              "End of TAVIQ run.\r\n"));
 }
 
 TEST_F(TaviqRunTest, ReadOnlySourceAtThePromptAsksAgain) {
@@ -86,13 +92,13 @@ TEST_F(TaviqRunTest, ReadOnlySourceAtThePromptAsksAgain) {
   fake_.keys = "ro.cmd\r\r";
   EXPECT_EQ(run({}), 0);
   EXPECT_EQ(fake_.screen, "Input file:  ro.cmd\r\nInput file:  \r\n");
-  EXPECT_EQ(fake_.out, "TAVIQ Rel 1.1 \r\n"
-                       "\r\n"
-                       "Error opening file: " + dos_dir_ + "\\ro.cmd\r\n"  // a reply keeps its case
-                       + kEmptySummary +
-                       "Execution time:  0:00:00\r\n"
-                       "\r\n"
-                       "End of TAVIQ run.\r\n");
+  EXPECT_EQ(fake_.out, in_dir("TAVIQ Rel 1.1 \r\n"
+                              "\r\n"
+                              "Error opening file: @\\ro.cmd\r\n"  // a reply keeps its case
+                              + kEmptySummary +
+                              "Execution time:  0:00:00\r\n"
+                              "\r\n"
+                              "End of TAVIQ run.\r\n"));
 }
 
 TEST_F(TaviqRunTest, ReadErrorStillEndsWithTheSummary) {
@@ -100,32 +106,32 @@ TEST_F(TaviqRunTest, ReadErrorStillEndsWithTheSummary) {
   write_file("OUT.SCR", "");
   fake_.read_fault = [](int16_t, uint16_t, uint16_t*) -> std::optional<DosError> { return 5; };
   EXPECT_EQ(run({"/S", "SRC.CMD", "OUT.SCR"}), 0);
-  EXPECT_EQ(fake_.out, "TAVIQ Rel 1.1 \r\n"
-                       "Using file:     " + dos_dir_ + "\\SRC.CMD\r\n"
-                       "Output file is: " + dos_dir_ + "\\OUT.SCR\r\n"
-                       "\r\n"
-                       "Error reading file: " + dos_dir_ + "\\SRC.CMD\r\n"
-                       + kEmptySummary +
-                       "Input file size:            3\r\n"
-                       "Output file size:           0\r\n"
-                       "\r\n"
-                       "Execution time:  0:00:00\r\n"
-                       "\r\n"
-                       "End of TAVIQ run.\r\n");
+  EXPECT_EQ(fake_.out, in_dir("TAVIQ Rel 1.1 \r\n"
+                              "Using file:     @\\SRC.CMD\r\n"
+                              "Output file is: @\\OUT.SCR\r\n"
+                              "\r\n"
+                              "Error reading file: @\\SRC.CMD\r\n" +
+                              kEmptySummary +
+                              "Input file size:            3\r\n"
+                              "Output file size:           0\r\n"
+                              "\r\n"
+                              "Execution time:  0:00:00\r\n"
+                              "\r\n"
+                              "End of TAVIQ run.\r\n"));
 }
 
 TEST_F(TaviqRunTest, CreateFailureNamesTheOutput) {
   write_file("SRC.CMD", "");
   fake_.create_fault = [](const char*) -> std::optional<DosError> { return 5; };
   EXPECT_EQ(run({"SRC.CMD", "OUT.SCR", "/K"}), 0);
-  EXPECT_EQ(fake_.out, "TAVIQ Rel 1.1 \r\n"
-                       "Using file:     " + dos_dir_ + "\\SRC.CMD\r\n"
-                       "Error opening file: " + dos_dir_ + "\\OUT.SCR\r\n"
-                       "\r\n"
-                       " /K\r\n"
-                       "... Parameter error\r\n"
-                       "\r\n"
-                       "End of TAVIQ run.\r\n");
+  EXPECT_EQ(fake_.out, in_dir("TAVIQ Rel 1.1 \r\n"
+                              "Using file:     @\\SRC.CMD\r\n"
+                              "Error opening file: @\\OUT.SCR\r\n"
+                              "\r\n"
+                              " /K\r\n"
+                              "... Parameter error\r\n"
+                              "\r\n"
+                              "End of TAVIQ run.\r\n"));
 }
 
 TEST_F(TaviqRunTest, RunsAgainFromAFreshState) {
@@ -134,13 +140,13 @@ TEST_F(TaviqRunTest, RunsAgainFromAFreshState) {
     SCOPED_TRACE(i);
     fake_.out.clear();
     EXPECT_EQ(run({"/X", "SRC.CMD"}), 0);
-    EXPECT_EQ(fake_.out, "TAVIQ Rel 1.1 \r\n"
-                         "Using file:     " + dos_dir_ + "\\SRC.CMD\r\n"
-                         "\r\n"
-                         + kEmptySummary +
-                         "Execution time:  0:00:00\r\n"
-                         "\r\n"
-                         "End of TAVIQ run.\r\n");
+    EXPECT_EQ(fake_.out, in_dir("TAVIQ Rel 1.1 \r\n"
+                                "Using file:     @\\SRC.CMD\r\n"
+                                "\r\n" +
+                                kEmptySummary +
+                                "Execution time:  0:00:00\r\n"
+                                "\r\n"
+                                "End of TAVIQ run.\r\n"));
   }
 }
 

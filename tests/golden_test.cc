@@ -36,7 +36,8 @@ const fs::path kActualDir = TAVIQ_GOLDEN_ACTUAL_DIR;
 constexpr uint32_t kClockStep = 100;  // hundredths of a second per clock reading
 
 bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 bool is_case_control(const std::string& name) {
@@ -117,8 +118,8 @@ std::string first_difference(const std::string& want, const std::string& got) {
     const bool more_b = static_cast<bool>(std::getline(got_lines, b));
     if (!more_a && !more_b) return "the texts differ in their last line end";
     if (!more_a || !more_b || a != b) {
-      return "line " + std::to_string(line) + "\n  expected: " +
-             (more_a ? visible(a) : "(end)") + "\n  actual:   " + (more_b ? visible(b) : "(end)");
+      return "line " + std::to_string(line) + "\n  expected: " + (more_a ? visible(a) : "(end)") +
+             "\n  actual:   " + (more_b ? visible(b) : "(end)");
     }
   }
 }
@@ -165,7 +166,8 @@ TEST_P(Golden, Run) {
   fake.keys = read_bytes(case_dir / "keys");
   fake.clock_step = kClockStep;
   if (fs::exists(case_dir / "version")) {
-    fake.version_ax = static_cast<uint16_t>(std::stoul(read_bytes(case_dir / "version"), nullptr, 16));
+    fake.version_ax =
+        static_cast<uint16_t>(std::stoul(read_bytes(case_dir / "version"), nullptr, 16));
   }
 
   const fs::path previous = fs::current_path();
@@ -220,7 +222,8 @@ TEST_P(Golden, Run) {
   }
   for (const auto& entry : fs::directory_iterator(case_dir)) {
     const std::string name = entry.path().filename().string();
-    if (name == "console.expected" || name == "screen.expected" || name == "exit.expected") continue;
+    if (name == "console.expected" || name == "screen.expected" || name == "exit.expected")
+      continue;
     if (ends_with(name, ".expected")) {
       ++checks;
       const std::string file = name.substr(0, name.size() - 9);

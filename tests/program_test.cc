@@ -26,7 +26,9 @@ struct Outcome {
 std::string drain(int fd) {
   std::string bytes;
   char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
   close(fd);
   return bytes;
 }
@@ -124,11 +126,9 @@ TEST_F(ProgramTest, PipedReplyFailsThenWorks) {
   // Looking for the extension upper-cases the whole expanded name.
   std::string upper_dir = dos_dir_;
   for (char& ch : upper_dir) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  EXPECT_EQ(without_time(outcome.out), "TAVIQ Rel 1.1 \r\n"
-                                       "\r\n"
-                                       "Error opening file: " + upper_dir + "\\NOPE.SCR\r\n"
-                                       "Using file:     " + upper_dir + "\\PROG.CMD\r\n" +
-                                           kEmptyRunEnd);
+  const std::string files = "Error opening file: " + upper_dir + "\\NOPE.SCR\r\n" +
+                            "Using file:     " + upper_dir + "\\PROG.CMD\r\n";
+  EXPECT_EQ(without_time(outcome.out), "TAVIQ Rel 1.1 \r\n\r\n" + files + kEmptyRunEnd);
   EXPECT_EQ(outcome.exit_code, 0);
 }
 
