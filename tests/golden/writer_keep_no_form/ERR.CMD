@@ -1,0 +1,3 @@
+SET ALARM ON
+  FOO  <  BAR >  2 , X ; not a statement
+BYE

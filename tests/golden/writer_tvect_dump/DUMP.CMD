@@ -1,0 +1,6 @@
+* a comment line
+A:
+   SET ALARM ON ; on
+BAD LINE
+
+BYE
