@@ -7,11 +7,36 @@
 namespace {
 
 enum : uint16_t {
-  kAcce = 1, kBye = 17, kCase = 18, kConn = 27, kDefa = 37, kDo = 47, kElse = 54,
-  kEndc = 57, kEndf = 58, kEndi = 59, kEnds = 60, kEndw = 61, kExec = 63, kExit = 64,
-  kFor = 75, kFret = 80, kGosu = 86, kGoto = 87, kIf = 89, kOn = 117, kQuit = 124,
-  kRetu = 129, kSwit = 154, kTerm = 155, kUnti = 161, kWhil = 167, kWope = 168,
-  kNumericAssign = 1000, kIfWithStatement = 1002, kElseWithStatement = 1003,
+  kAcce = 1,
+  kBye = 17,
+  kCase = 18,
+  kConn = 27,
+  kDefa = 37,
+  kDo = 47,
+  kElse = 54,
+  kEndc = 57,
+  kEndf = 58,
+  kEndi = 59,
+  kEnds = 60,
+  kEndw = 61,
+  kExec = 63,
+  kExit = 64,
+  kFor = 75,
+  kFret = 80,
+  kGosu = 86,
+  kGoto = 87,
+  kIf = 89,
+  kOn = 117,
+  kQuit = 124,
+  kRetu = 129,
+  kSwit = 154,
+  kTerm = 155,
+  kUnti = 161,
+  kWhil = 167,
+  kWope = 168,
+  kNumericAssign = 1000,
+  kIfWithStatement = 1002,
+  kElseWithStatement = 1003,
 };
 
 using Domains = ChecksTest;
@@ -64,27 +89,32 @@ TEST_F(DomainScripts, Table) {
       {"SWIT DEFA ENDC ENDS", {{1, kSwit}, {2, kDefa}, {3, kEndc}, {4, kEnds}}, "", 0},
       {"SWIT CASE CASE",
        {{1, kSwit}, {2, kCase}, {3, kCase}},
-       std::string(kOverlap) +
-           ".......  Current domain is CASE starting:     2\r\n"
-           "WARNING: Incomplete CASE domain starting:     2\r\n"
-           "WARNING: Incomplete SWITCH domain starting:     1\r\n",
+       std::string(kOverlap) + ".......  Current domain is CASE starting:     2\r\n"
+                               "WARNING: Incomplete CASE domain starting:     2\r\n"
+                               "WARNING: Incomplete SWITCH domain starting:     1\r\n",
        1},
       {"DEFA inside DO",
        {{1, kDo}, {2, kDefa}},
-       std::string(kOverlap) +
-           ".......  Current domain is DO starting:     1\r\n"
-           "WARNING: Incomplete DO domain starting:     1\r\n",
+       std::string(kOverlap) + ".......  Current domain is DO starting:     1\r\n"
+                               "WARNING: Incomplete DO domain starting:     1\r\n",
        1},
       {"CASE with nothing open", {{1, kCase}}, kUnderflow, 1},
       {"DO then ENDW",
        {{2, kDo}, {4, kEndw}},
-       std::string(kOverlap) +
-           ".......  Current domain is DO starting:     2\r\n"
-           "WARNING: Incomplete DO domain starting:     2\r\n",
+       std::string(kOverlap) + ".......  Current domain is DO starting:     2\r\n"
+                               "WARNING: Incomplete DO domain starting:     2\r\n",
        1},
       {"every closer with nothing open",
-       {{1, kElse}, {2, kElseWithStatement}, {3, kEndi}, {4, kUnti}, {5, kEndw}, {6, kEndf},
-        {7, kEnds}, {8, kCase}, {9, kDefa}, {10, kEndc}},
+       {{1, kElse},
+        {2, kElseWithStatement},
+        {3, kEndi},
+        {4, kUnti},
+        {5, kEndw},
+        {6, kEndf},
+        {7, kEnds},
+        {8, kCase},
+        {9, kDefa},
+        {10, kEndc}},
        [] {
          std::string all;
          for (int i = 0; i < 10; ++i) all += kUnderflow;
@@ -108,14 +138,15 @@ TEST_F(DomainScripts, Table) {
        1},
       {"ENDS inside CASE, ENDC on SWITCH",
        {{1, kSwit}, {2, kCase}, {3, kEnds}},
-       std::string(kOverlap) +
-           ".......  Current domain is CASE starting:     2\r\n"
-           "WARNING: Incomplete CASE domain starting:     2\r\n"
-           "WARNING: Incomplete SWITCH domain starting:     1\r\n",
+       std::string(kOverlap) + ".......  Current domain is CASE starting:     2\r\n"
+                               "WARNING: Incomplete CASE domain starting:     2\r\n"
+                               "WARNING: Incomplete SWITCH domain starting:     1\r\n",
        1},
       {"one-line IF opens nothing", {{1, kIfWithStatement}, {2, kNumericAssign}}, "", 0},
-      {"one-line IF then ELSE with a statement", {{1, kIfWithStatement}, {2, kElseWithStatement}},
-       kUnderflow, 1},
+      {"one-line IF then ELSE with a statement",
+       {{1, kIfWithStatement}, {2, kElseWithStatement}},
+       kUnderflow,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -32,8 +32,8 @@ TEST_F(Labels, CollectLabelName) {
       {"NUMBER token among the characters", tvect_of().head(0).label_chars("AB").number(7), false,
        ""},
       {"two-value KEYWORD token", tvect_of().head(0).bytes({0x05, 0x02, 'A', 0, 0, 0}), false, ""},
-      {"character token cut by the end", tvect_of().head(0).label_chars("A").bytes({0x05, 0x01, 'B'}),
-       false, ""},
+      {"character token cut by the end",
+       tvect_of().head(0).label_chars("A").bytes({0x05, 0x01, 'B'}), false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,8 +85,7 @@ TEST_F(Labels, UnrecognizedLabelTvect) {
   CHECK_LABEL_DEFINITION();
   at_line(4, tvect_of().head(kGosu).marker().text("X"));
   CHECK_LABEL_REFERENCE();
-  EXPECT_EQ(take_output(),
-            "Unrecognized TVECT for a label\r\nUnrecognized TVECT for a label\r\n");
+  EXPECT_EQ(take_output(), "Unrecognized TVECT for a label\r\nUnrecognized TVECT for a label\r\n");
   EXPECT_EQ(run_counters.warnings, 2);
   EXPECT_EQ(label_count, 0);
 }

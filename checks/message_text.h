@@ -16,8 +16,8 @@ inline constexpr uint16_t kLineFieldWidth = 5;
 inline constexpr std::array<const char*, 7> kDomainWords = {"IF",  "ELSE",   "DO",  "WHILE",
                                                             "FOR", "SWITCH", "CASE"};
 // Word in the end-of-file "Incomplete" lines.
-inline constexpr std::array<const char*, 7> kIncompleteWords = {
-    "IF", "IF/ELSE", "DO", "WHILE", "FOR", "SWITCH", "CASE"};
+inline constexpr std::array<const char*, 7> kIncompleteWords = {"IF",  "IF/ELSE", "DO",  "WHILE",
+                                                                "FOR", "SWITCH",  "CASE"};
 
 inline const char* domain_word(DomainType type) {
   return kDomainWords[static_cast<uint8_t>(type) % kDomainWords.size()];

@@ -81,6 +81,13 @@ void report_bank(const Bank& bank) {
   if (report_position > kTitleChars) print_report_line();
 }
 
+// The usage entry of a variable, or none when its number is out of its bank's range.
+uint8_t* usage_entry(uint16_t kind, uint16_t number) {
+  if (kind == 0) return number < kNumericVars ? &numeric_used[number] : nullptr;
+  if (kind == 1) return number < kStringVars ? &string_used[number] : nullptr;
+  return number < kDynamicVars ? &dynamic_used[number] : nullptr;
+}
+
 }  // namespace
 
 // Walks the whole TVECT, nested statements, subscripts and substrings included.
@@ -98,9 +105,7 @@ void CHECK_VARIABLES() {
         return;
       }
       const uint16_t number = word_at(static_cast<uint16_t>(offset + 7));
-      uint8_t* const entry = kind == 0   ? (number < kNumericVars ? &numeric_used[number] : nullptr)
-                             : kind == 1 ? (number < kStringVars ? &string_used[number] : nullptr)
-                                         : (number < kDynamicVars ? &dynamic_used[number] : nullptr);
+      uint8_t* const entry = usage_entry(kind, number);
       if (entry == nullptr) {
         caret_column = 0;
         REPORT_SYNTAX_ERROR("Invalid variable number\r\n$");

@@ -24,9 +24,12 @@ TEST_F(Variables, NumberRanges) {
     const char* want;
   };
   const Case cases[] = {
-      {"N99", kNumeric, 99, ""},          {"N100", kNumeric, 100, kInvalid},
-      {"S29", kString, 29, ""},           {"S30", kString, 30, kInvalid},
-      {"V99", kDynamic, 99, ""},          {"V100", kDynamic, 100, kInvalid},
+      {"N99", kNumeric, 99, ""},
+      {"N100", kNumeric, 100, kInvalid},
+      {"S29", kString, 29, ""},
+      {"S30", kString, 30, kInvalid},
+      {"V99", kDynamic, 99, ""},
+      {"V100", kDynamic, 100, kInvalid},
       {"N65535", kNumeric, 65535, kInvalid},
       {"N65536", kNumeric, 65536, kUnrecognized},
       {"N-1", kNumeric, 0xFFFFFFFF, kUnrecognized},
@@ -38,7 +41,8 @@ TEST_F(Variables, NumberRanges) {
     reset_checks();
     run_counters = RunCounters{};
     caret_column = 33;
-    at_line(1, tvect_of().head(kNumericAssign).variable(c.kind, c.number).keyword(0xFFF5).number(1));
+    at_line(1,
+            tvect_of().head(kNumericAssign).variable(c.kind, c.number).keyword(0xFFF5).number(1));
     CHECK_VARIABLES();
     EXPECT_EQ(take_output(), c.want);
     const bool invalid = std::string(c.want) == kInvalid;
