@@ -15,6 +15,7 @@
 
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
+#include "grammar/script_lines.h"
 #include "grammar/table_format.h"
 #include "tools/gramasm/assembler.h"
 
@@ -26,8 +27,8 @@ constexpr uint16_t kSetCode = 141;
 
 struct Parsed {
   bool ok = false;
-  uint16_t result = 0;              // TVECT length, or the furthest position
-  std::vector<uint8_t> tvect;       // exactly the capacity, so a write past it is caught
+  uint16_t result = 0;         // TVECT length, or the furthest position
+  std::vector<uint8_t> tvect;  // exactly the capacity, so a write past it is caught
   [[nodiscard]] std::span<const uint8_t> tokens() const {
     return std::span<const uint8_t>(tvect).first(ok ? result : 0);
   }
@@ -63,8 +64,8 @@ std::string render(std::span<const uint8_t> tv) {
     const uint8_t kind = tv[i];
     const std::size_t left = tv.size() - i;
     if (kind == 0x01 && left >= 5) {
-      const uint32_t v = static_cast<uint32_t>(tv[i + 1] | tv[i + 2] << 8 | tv[i + 3] << 16 |
-                                               tv[i + 4] << 24);
+      const uint32_t v =
+          static_cast<uint32_t>(tv[i + 1] | tv[i + 2] << 8 | tv[i + 3] << 16 | tv[i + 4] << 24);
       out += "N(" + std::to_string(static_cast<int32_t>(v)) + ")";
       i += 5;
     } else if ((kind == 0x03 || kind == 0x04) && left >= 2 && left >= 2u + tv[i + 1]) {
@@ -158,13 +159,13 @@ TEST(ScriptGrammar, TableShape) {
   const GrammarDescriptor& g = script_grammar();
   const OpCounts counts = count_ops(std::span<const uint8_t>(g.nodes, g.node_size));
   EXPECT_TRUE(counts.clean);
-  EXPECT_EQ(g.node_size, 9774u);
-  EXPECT_EQ(counts.nodes, 102u);
+  EXPECT_EQ(g.node_size, 9675u);
+  EXPECT_EQ(counts.nodes, 105u);
   const auto count = [&](Op op) { return counts.per_op[static_cast<std::size_t>(op)]; };
-  EXPECT_EQ(count(Op::END), 102u);
-  EXPECT_EQ(count(Op::CALL), 930u);
-  EXPECT_EQ(count(Op::KEYWORD), 656u);
-  EXPECT_EQ(count(Op::ALT), 604u);
+  EXPECT_EQ(count(Op::END), 105u);
+  EXPECT_EQ(count(Op::CALL), 935u);
+  EXPECT_EQ(count(Op::KEYWORD), 644u);
+  EXPECT_EQ(count(Op::ALT), 594u);
   EXPECT_EQ(count(Op::GROUP), 124u);
   EXPECT_EQ(count(Op::ENDGROUP), 124u);
   EXPECT_EQ(count(Op::ACTION), 60u);  // one SKIP_WORD, nine EMIT_WORDS, fifty CHAR_RANGE
@@ -182,302 +183,9 @@ TEST(ScriptGrammar, TableShape) {
 
 // ---------------------------------------------------------------- every statement and option
 
-struct CodeCase {
-  uint16_t code;
-  const char* line;
-};
-
-// One ordinary line per statement, in the order of the statement table.
-constexpr CodeCase kStatements[] = {
-    {1, R"(ACCEPT "x")"},
-    {2, R"(ADD N1, 2, N3)"},
-    {3, R"(ALARM 5)"},
-    {4, R"(ALOAD "f")"},
-    {5, R"(ALLOW 1)"},
-    {6, R"(ANAME S1, 2)"},
-    {7, R"(APGM S1, 2)"},
-    {8, R"(ASCRIPT S1, 2)"},
-    {9, R"(ASSIGN S1, "x")"},
-    {10, R"(ASUBDIR S1, 2)"},
-    {11, R"(ATGET 1, 2, 7, 10 S1)"},
-    {12, R"(ATOI "12", N1)"},
-    {13, R"(ATSAY 1, 2, (BLUE, WHITE), "x")"},
-    {14, R"(ATSCREEN 1, 2, 3 S1)"},
-    {15, R"(BOX 1, 2, 3, 4, 7)"},
-    {16, R"(BREAK)"},
-    {17, R"(BYE)"},
-    {18, R"(CASE 1)"},
-    {19, R"(CHDIR "c:\")"},
-    {20, R"(CLEAR)"},
-    {21, R"(CLOG OPEN "f")"},
-    {22, R"(COLOR (BLUE, WHITE))"},
-    {23, R"(COMBAUD COM1, N1)"},
-    {24, R"(COMPARE S1)"},
-    {25, R"(COMVAL COM2, N1)"},
-    {26, R"(CONCAT S1 "x")"},
-    {27, R"(CONNECT)"},
-    {28, R"(CRC "x", N1)"},
-    {29, R"(CTOI "x", N1)"},
-    {30, R"(CURON)"},
-    {31, R"(CURSOR N1, N2)"},
-    {32, R"(CWHEN (1))"},
-    {33, R"(DATE S1 1)"},
-    {34, R"(DEALLOCATE)"},
-    {35, R"(DEC N1)"},
-    {36, R"(DECRYPT S1, S2, "key")"},
-    {37, R"(DEFAULT)"},
-    {38, R"(DEFTIME 5)"},
-    {39, R"(DELETE "f")"},
-    {40, R"(DIAL "555")"},
-    {41, R"(DIR "*.*")"},
-    {42, R"(DIRECTORY S1, 3)"},
-    {43, R"(DIV 6, 3, N1)"},
-    {44, R"(DLDIR S1)"},
-    {45, R"(DLOAD "f")"},
-    {46, R"(DNUMBER S1, 2)"},
-    {47, R"(DO)"},
-    {48, R"(DOS "dir" WAIT)"},
-    {49, R"(DPARITY S1)"},
-    {50, R"(DSCRIPT S1, 1)"},
-    {51, R"(DWINDOW CLEAR)"},
-    {171, R"(DBOX 1, 2, 3, 4, 7)"},
-    {52, R"(EBL S1, %A)"},
-    {53, R"(EBLSET &mask, "x")"},
-    {54, R"(ELSE)"},
-    {55, R"(EMULATE VT100)"},
-    {56, R"(ENCRYPT S1, S2, "key" D)"},
-    {57, R"(ENDCASE)"},
-    {58, R"(ENDFOR)"},
-    {59, R"(ENDIF)"},
-    {60, R"(ENDSWITCH)"},
-    {61, R"(ENDWHILE)"},
-    {62, R"(ENVIRON S1, "PATH")"},
-    {63, R"(EXECUTE "prog")"},
-    {64, R"(EXIT)"},
-    {65, R"(FATSAY 1, 2, 7, "%d" N1)"},
-    {66, R"(FATTR S1, "f")"},
-    {67, R"(FCALL "f")"},
-    {68, R"(FCLOSEI)"},
-    {69, R"(FDATE S1, "f" 0)"},
-    {70, R"(FFIRST "*.*")"},
-    {71, R"(FGETS S1)"},
-    {72, R"(FIND S1 "x" N1)"},
-    {73, R"(FNEXT S1 QUAL)"},
-    {74, R"(FOPENI "f" TEXT)"},
-    {75, R"(FOR N1 = 1, 10, 2)"},
-    {76, R"(FPUTS "x")"},
-    {77, R"(FREAD S1, 10, N1)"},
-    {78, R"(FREE S1, "c:")"},
-    {79, R"(FRESTOREO)"},
-    {80, R"(FRETURN)"},
-    {81, R"(FSAVEI CLEAR)"},
-    {82, R"(FSIZE S1, "f")"},
-    {83, R"(FTIME S1, "f" 1)"},
-    {170, R"(FWRITE "x" 3)"},
-    {84, R"(GET S1, 10)"},
-    {85, R"(GETFILE XMODEM "f")"},
-    {86, R"(GOSUB SUB1)"},
-    {87, R"(GOTO DONE)"},
-    {88, R"(HANGUP)"},
-    {177, R"(HELP 3)"},
-    {1002, R"(IF SUCCESS BYE)"},
-    {89, R"(IF N1 EQ 1)"},
-    {90, R"(INC N1)"},
-    {91, R"(INIT N1, 5)"},
-    {92, R"(INPUT N1, 5)"},
-    {93, R"(ISDL "f")"},
-    {94, R"(ISFILE "f")"},
-    {95, R"(ISSCRIPT "f")"},
-    {96, R"(ITOA 5, S1)"},
-    {97, R"(ITOC 65, S1)"},
-    {98, R"(KEYGET S1)"},
-    {99, R"(KFLUSH)"},
-    {100, R"(LD S1, 3)"},
-    {101, R"(LEGEND "x")"},
-    {102, R"(LENGTH S1, N1)"},
-    {103, R"(LJ S1)"},
-    {104, R"(LOAD DIAL)"},
-    {105, R"(LOCATE 1, 2)"},
-    {106, R"(LOG OPEN "f")"},
-    {107, R"(LOWER S1)"},
-    {108, R"(MACRO 1, S1)"},
-    {109, R"(MATGET 1, 2, 7, 10 S1)"},
-    {110, R"(MDIAL "555")"},
-    {111, R"(MESSAGE "x")"},
-    {112, R"(MGET S1, 5)"},
-    {113, R"(MLOAD "f")"},
-    {114, R"(MSR N1)"},
-    {115, R"(MUL 2, 3, N1)"},
-    {172, R"(MANUAL 2)"},
-    {174, R"(MDIR "c:")"},
-    {176, R"(MCR N1)"},
-    {116, R"(OUTPUT 1 2)"},
-    {117, R"(ON ESCAPE GOSUB HANDLER)"},
-    {118, R"(OVERLAY "f" 3)"},
-    {119, R"(PAUSE 5)"},
-    {120, R"(PERFORM "f")"},
-    {121, R"(PLAY "abc")"},
-    {122, R"(PRESS S1)"},
-    {123, R"(PRINTER ON)"},
-    {124, R"(QUIT)"},
-    {125, R"(READ S1, 10, N1)"},
-    {126, R"(RENAME "a", "b")"},
-    {127, R"(RESET)"},
-    {128, R"(RESTORE)"},
-    {129, R"(RETURN)"},
-    {130, R"(REWIND)"},
-    {131, R"(RFLUSH)"},
-    {132, R"(RGET S1, 10, 2)"},
-    {133, R"(RND 10, N1)"},
-    {134, R"(RJ S1)"},
-    {135, R"(RUN "prog" WAIT)"},
-    {175, R"(RDIR "c:")"},
-    {136, R"(SAVE 1, 2, 3, 4)"},
-    {137, R"(SCALL 3, N1, S1)"},
-    {138, R"(SCROLL 1, 1, 2, 3, 4, 7)"},
-    {139, R"(SCREEN 1, 2, 3, 4, S1)"},
-    {140, R"(SEND ZMODEM "f")"},
-    {141, R"(SET ALARM ON)"},
-    {142, R"(SHELL)"},
-    {143, R"(SNAME S1)"},
-    {144, R"(SOUND 440, 10)"},
-    {145, R"(SSIZE N1)"},
-    {146, R"(STACK CLEAR)"},
-    {147, R"(STORE MACRO)"},
-    {148, R"(STRCAT S1 "x")"},
-    {149, R"(STRFMT S1, "%d", N1)"},
-    {150, R"(SUB 5, 3, N1)"},
-    {151, R"(SUBDIR S1)"},
-    {152, R"(SUBSTR S1, "abc", 1, 2)"},
-    {153, R"(SUSPEND UNTIL 10, 0)"},
-    {154, R"(SWITCH N1)"},
-    {155, R"(TERMINAL)"},
-    {156, R"(TIME S1 0)"},
-    {157, R"(TRACE ON)"},
-    {158, R"(TRANSMIT "x" 1)"},
-    {159, R"(TSINPUT N1, N2, N3)"},
-    {160, R"(TYPE "f")"},
-    {161, R"(UNTIL SUCCESS)"},
-    {162, R"(UPPER S1)"},
-    {173, R"(UPDATE)"},
-    {163, R"(VERSION N1)"},
-    {164, R"(WAITFOR "ok", 10)"},
-    {165, R"(WCLOSE)"},
-    {166, R"(WHEN (1), "a", "b")"},
-    {167, R"(WHILE N1 LT 10)"},
-    {168, R"(WOPEN 1, 2, 3, 4, 7 DONE)"},
-    {169, R"(WRITE "x" 3)"},
-    {1003, R"(ELSE GOTO DONE)"},
-};
-
-// One ordinary line per SET option (without "SET "), in table order; the four options
-// that are rejected are tested on their own.
-constexpr CodeCase kSetOptions[] = {
-    {1, R"(25)"},
-    {2, R"(43)"},
-    {3, R"(ACCESS NAME 1 "x")"},
-    {4, R"(ADVERTISE ON)"},
-    {5, R"(ALARM OFF)"},
-    {6, R"(ANYWAIT ON)"},
-    {7, R"(ASCII ECHO ON)"},
-    {8, R"(ATIMEOUT 10)"},
-    {9, R"(BACKUP IN DESTROY)"},
-    {10, R"(BAR (BLUE))"},
-    {11, R"(BAUD 2400)"},
-    {12, R"(BELL 3)"},
-    {13, R"(BKSCROLL 2)"},
-    {14, R"(BREAK 5)"},
-    {15, R"(BSUPPRESS ON)"},
-    {16, R"(CALLWAIT ON)"},
-    {17, R"(CDISPLAY ON)"},
-    {18, R"(CDRESET OFF)"},
-    {19, R"(CHAT ON)"},
-    {20, R"(CHLINES 5)"},
-    {21, R"(CLOCK NEW)"},
-    {22, R"(COLOR ON)"},
-    {23, R"(COMBAUD COM1, 3)"},
-    {24, R"(COMVAL COM2, 3)"},
-    {25, R"(CR CR)"},
-    {26, R"(CR_IN CR_LF)"},
-    {98, R"(COMM BIOS 1)"},
-    {27, R"(DATABITS 8)"},
-    {28, R"(DEFAULT (BLUE, WHITE))"},
-    {29, R"(DBLCLICK 3)"},
-    {30, R"(DIAL NUMBER 1 "555")"},
-    {31, R"(DISPLAY ON)"},
-    {32, R"(DLDIR "c:")"},
-    {33, R"(DOSLINES 25)"},
-    {34, R"(DPREFIX "ATDT")"},
-    {35, R"(DROPDTR ON)"},
-    {36, R"(DSUFFIX "^M")"},
-    {37, R"(DTR OFF)"},
-    {38, R"(DUPLEX HALF)"},
-    {39, R"(ENQ CISB)"},
-    {40, R"(EXIT "x")"},
-    {41, R"(EXQUIET ON)"},
-    {42, R"(FAILURE OFF)"},
-    {43, R"(FLAG (1) ON)"},
-    {44, R"(FLOW ON)"},
-    {45, R"(FOUND ON)"},
-    {46, R"(HARDFLOW ON)"},
-    {47, R"(HMOUSE 2)"},
-    {48, R"(INAFTER ON)"},
-    {103, R"(INTRANSIT OFF)"},
-    {49, R"(KBDBUFFER ON)"},
-    {50, R"(KERMIT BLOCK 2)"},
-    {51, R"(LD 1, "x")"},
-    {52, R"(LINKFEED ON)"},
-    {53, R"(MACRO 1, "x")"},
-    {54, R"(MASK ON)"},
-    {55, R"(MCONNECT "x")"},
-    {56, R"(MDCHAR 3)"},
-    {57, R"(MDELAY 3)"},
-    {58, R"(MENU ON)"},
-    {59, R"(MESCAPE "x")"},
-    {60, R"(MHANGUP "x")"},
-    {61, R"(MINIT "x")"},
-    {62, R"(MUSIC ON)"},
-    {104, R"(MCR 3)"},
-    {108, R"(MULTI ON)"},
-    {106, R"(OVENABLE NONE)"},
-    {63, R"(PARITY EVEN)"},
-    {64, R"(PCJR ON)"},
-    {65, R"(PORT COM2)"},
-    {66, R"(QUIET ON)"},
-    {67, R"(RDELAY 3)"},
-    {68, R"(RDISPLAY ON)"},
-    {69, R"(RDMARGIN 3)"},
-    {70, R"(RECHO ON)"},
-    {72, R"(REMOTE ON)"},
-    {73, R"(RLEOPT ON)"},
-    {74, R"(RMODE BINARY)"},
-    {75, R"(RTS ON)"},
-    {76, R"(RTSD ON)"},
-    {77, R"(RTSF ON)"},
-    {71, R"(REMAIN ON)"},
-    {107, R"(REMFILE ON)"},
-    {78, R"(SILENCE 3)"},
-    {79, R"(SLOWTYPE ON)"},
-    {80, R"(SOFTFLOW ON)"},
-    {81, R"(SOUND ON)"},
-    {82, R"(STOPBITS 2)"},
-    {83, R"(SUCCESS ON)"},
-    {84, R"(SWRITE DIRECT)"},
-    {105, R"(STATUS ON)"},
-    {85, R"(TEXT (WHITE))"},
-    {86, R"(TIMEOUT (5))"},
-    {87, R"(TRANSLATE ON)"},
-    {88, R"(TTHROUGH ON)"},
-    {89, R"(TUNE "abc")"},
-    {90, R"(TXPACE 3)"},
-    {91, R"(VMOUSE 2)"},
-    {92, R"(WAITING ON)"},
-    {93, R"(WATCHDOG 3)"},
-    {94, R"(WRAP ON)"},
-    {95, R"(WXMODEM ON)"},
-    {96, R"(XSUI 3)"},
-    {97, R"(ZMODEM AUTO ON)"},
-};
+using script_lines::CodeCase;
+using script_lines::kSetOptions;
+using script_lines::kStatements;
 
 TEST(ScriptGrammar, EveryStatementAppendsItsCode) {
   std::set<uint16_t> codes;
@@ -541,13 +249,13 @@ TEST(ScriptGrammar, LabelDefinitions) {
   expect_all({
       {"START:", "K[0] " + chars("START")},
       {"loop_1:", "K[0] " + chars("LOOP_1")},
-      {"MY LABEL:", "K[0] " + chars("MYLABEL")},                  // blanks between characters
-      {"ABCDEFGHIJKL:", "K[0] " + chars("ABCDEFGH")},             // first 8 kept
+      {"MY LABEL:", "K[0] " + chars("MYLABEL")},       // blanks between characters
+      {"ABCDEFGHIJKL:", "K[0] " + chars("ABCDEFGH")},  // first 8 kept
       {"A@^_9: ; c", "K[0] " + chars("A@^_9")},
-      {"GOTOX:", "K[0] " + chars("GOTOX")},                       // not GOTO X
-      {"N5:", "K[0] " + chars("N5")},                             // not an assignment
-      {"DONE: BYE", "fail@5 #00"},                                // nothing but a comment after
-      {"ABCDEFGH@:", "fail@8 #00"},                               // SKIP_WORD stops at "@"
+      {"GOTOX:", "K[0] " + chars("GOTOX")},  // not GOTO X
+      {"N5:", "K[0] " + chars("N5")},        // not an assignment
+      {"DONE: BYE", "fail@5 #00"},           // nothing but a comment after
+      {"ABCDEFGH@:", "fail@8 #00"},          // SKIP_WORD stops at "@"
       {"ABCDEFGHI", "fail@9 #00"},
   });
 }
@@ -558,13 +266,15 @@ TEST(ScriptGrammar, VariablesLiteralsAndExpressions) {
   expect_all({
       {"N1[2]=N3", "K[1000] K[0,0] N(1) N(2) K[0,0] N(3)"},
       {"S1[N2](1:3)=\"x\"", "K[1001] K[0,1] N(1) K[0,0] N(2) K[0xFFFD] N(1) N(3) K[0xFFFC] T\"x\""},
-      {"V7(2)=\"abc\"(1)", "K[1001] K[0,2] N(7) K[0xFFFD] N(2) K[0xFFFC] T\"abc\" K[0xFFFD] N(1) K[0xFFFC]"},
+      {"V7(2)=\"abc\"(1)",
+       "K[1001] K[0,2] N(7) K[0xFFFD] N(2) K[0xFFFC] T\"abc\" K[0xFFFD] N(1) K[0xFFFC]"},
       {"S1=\"a`\"b\"", "K[1001] K[0,1] N(1) T\"a\"b\""},
       {"S1=\"\"", "K[1001] K[0,1] N(1) T\"\""},
       {"N1=0x1F", "K[1000] K[0,0] N(1) N(31)"},
       {"N 1 = - -7", "K[1000] K[0,0] N(1) K[0xFFFB] N(-7)"},  // NUMBER reads its own sign
       {"N1=-(2+N2)*3",
-       "K[1000] K[0,0] N(1) K[0xFFFB] K[0xFFFF] N(2) K[0xFFFD] K[0,0] N(2) K[0xFFFE] K[0xFFFA] N(3)"},
+       "K[1000] K[0,0] N(1) K[0xFFFB] K[0xFFFF] N(2) K[0xFFFD] K[0,0] N(2) K[0xFFFE] K[0xFFFA] "
+       "N(3)"},
       {"N1=1+2-3*4/5=6~7&8|9^1\\2",
        "K[1000] K[0,0] N(1) N(1) K[0xFFFD] N(2) K[0xFFFB] N(3) K[0xFFFA] N(4) K[0xFFF9] N(5) "
        "K[0xFFF8] N(6) K[0xFFF7] N(7) K[0xFFF6] N(8) K[0xFFF5] N(9) K[0xFFF4] N(1) K[0xFFF3] N(2)"},
@@ -587,7 +297,8 @@ TEST(ScriptGrammar, Conditions) {
        "K[1002] K[0xFFF4] K[0xFFFF] K[0,0] N(1) K[0xFFFE] K[0xFFFF] K[0,0] N(2) K[0xFFFE] K[17]"},
       {"IF LE N1 N2 BYE", "K[1002] K[0xFFF6] K[0,0] N(1) K[0,0] N(2) K[17]"},
       {"IF GE N1, N2 BYE", "K[1002] K[0xFFF3] K[0,0] N(1) K[0,0] N(2) K[17]"},
-      {"IF CONNECTED AND NOT HITKEY GOTO L", "K[1002] K[2] K[0xFFFC] K[0xFFFF] K[10] K[87] W0005 K[76]"},
+      {"IF CONNECTED AND NOT HITKEY GOTO L",
+       "K[1002] K[2] K[0xFFFC] K[0xFFFF] K[10] K[87] W0005 K[76]"},
       {"WHILE XOFF", "K[167] K[19]"},
       {"UNTIL ALLOWED", "K[161] K[1]"},
       {"IF ALPHA S1 BYE", "K[1002] K[20] K[0,1] N(1) K[17]"},
@@ -650,7 +361,8 @@ TEST(ScriptGrammar, SharedOperandForms) {
       {"SET PORT \"COM1\"", "K[141] K[65] T\"COM1\""},
       // file-modes, expr-list, var-list
       {"FOPENO \"f\" APPEND TEXT BINARY", "K[74] K[1] T\"f\" K[2] K[0] K[1]"},
-      {"FATSAY 1, 2, 7, \"%d %s\" N1, S1", "K[65] N(1) N(2) N(7) T\"%d %s\" K[0,0] N(1) K[0,1] N(1)"},
+      {"FATSAY 1, 2, 7, \"%d %s\" N1, S1",
+       "K[65] N(1) N(2) N(7) T\"%d %s\" K[0,0] N(1) K[0,1] N(1)"},
       {"STRFMT S1, \"%d\"", "K[149] K[0,1] N(1) T\"%d\""},
       {"SCALL 3, N1 S2, V3", "K[137] N(3) K[0,0] N(1) K[0,1] N(2) K[0,2] N(3)"},
       // label-ref: computed targets, then a plain name with the marker
@@ -783,12 +495,12 @@ TEST(ScriptGrammar, IfWithGotoOnOneLine) {
   const Parsed p = parse("IF SUCCESS GOTO DONE");
   ASSERT_TRUE(p.ok);
   const std::vector<uint8_t> want = {
-      0x05, 0x01, 0xEA, 0x03,                          // head 1002
-      0x05, 0x01, 0x10, 0x00,                          // SUCC
-      0x05, 0x01, 0x57, 0x00,                          // nested head 87
-      0x05, 0x00,                                      // label-reference marker
-      0x05, 0x01, 'D', 0x00, 0x05, 0x01, 'O', 0x00,    // the label's characters
-      0x05, 0x01, 'N', 0x00, 0x05, 0x01, 'E', 0x00};
+      0x05, 0x01, 0xEA, 0x03,                         // head 1002
+      0x05, 0x01, 0x10, 0x00,                         // SUCC
+      0x05, 0x01, 0x57, 0x00,                         // nested head 87
+      0x05, 0x00,                                     // label-reference marker
+      0x05, 0x01, 'D',  0x00, 0x05, 0x01, 'O', 0x00,  // the label's characters
+      0x05, 0x01, 'N',  0x00, 0x05, 0x01, 'E', 0x00};
   EXPECT_EQ(std::vector<uint8_t>(p.tokens().begin(), p.tokens().end()), want);
 }
 
@@ -803,10 +515,10 @@ TEST(ScriptGrammar, SetAlarmOnBytes) {
 TEST(ScriptGrammar, VariableAndTextBytes) {
   const Parsed p = parse("S12=\"ab\"");
   ASSERT_TRUE(p.ok);
-  const std::vector<uint8_t> want = {0x05, 0x01, 0xE9, 0x03,                          // 1001
-                                     0x05, 0x02, 0x00, 0x00, 0x01, 0x00,              // S
-                                     0x01, 0x0C, 0x00, 0x00, 0x00,                    // 12
-                                     0x03, 0x02, 'a', 'b'};
+  const std::vector<uint8_t> want = {0x05, 0x01, 0xE9, 0x03,              // 1001
+                                     0x05, 0x02, 0x00, 0x00, 0x01, 0x00,  // S
+                                     0x01, 0x0C, 0x00, 0x00, 0x00,        // 12
+                                     0x03, 0x02, 'a',  'b'};
   EXPECT_EQ(std::vector<uint8_t>(p.tokens().begin(), p.tokens().end()), want);
 }
 
