@@ -259,8 +259,9 @@ bool PROMPT_INPUT() { return prompt("Input file:  $", OPEN_INPUT); }
 
 bool PROMPT_OUTPUT() { return prompt("Output file: $", OPEN_OUTPUT); }
 
+// 1 also after a failed read or write, which would otherwise pass for a clean run.
 uint8_t EXIT_CODE() {
-  return run_counters.syntax_errors != 0 || run_counters.warnings != 0 ? 1 : 0;
+  return run_counters.syntax_errors != 0 || run_counters.warnings != 0 || file_error != 0 ? 1 : 0;
 }
 
 void release_files() {

@@ -15,6 +15,7 @@ std::array<uint8_t, kLineChars + 1> line_buffer{};
 TvectArea tvect{};
 uint16_t caret_column = 0;
 uint8_t line_prefix_state = 0;
+uint8_t file_error = 0;
 TimeStamp start_time{};
 
 // Only the bytes the current TVECT holds are read; a word that would reach past
@@ -38,6 +39,7 @@ void reset_compiler_state() {
   tvect = TvectArea{};
   caret_column = 0;
   line_prefix_state = 0;
+  file_error = 0;
   start_time = TimeStamp{};
   reset_run_control();
   reset_reader();

@@ -54,6 +54,9 @@ extern std::array<uint8_t, kLineChars + 1> line_buffer;  // at most 256 characte
 extern TvectArea tvect;
 extern uint16_t caret_column;
 extern uint8_t line_prefix_state;  // 0 before the loop, 1 in it, 2 after it
+// Set (0xFF) when reading the source or writing the output failed: the run then
+// checked or wrote less than the script holds, so it cannot end with code 0.
+extern uint8_t file_error;
 extern TimeStamp start_time;
 
 // Reads the 16-bit little-endian word at a TVECT offset; 0 when the word does not lie

@@ -106,6 +106,7 @@ SourceResult FILL_INPUT() {
     input_ended = true;
     fill_count = 0;
     read_position = 0;
+    file_error = 0xFF;
     DOS_STRING_OUT("Error reading file: $");
     const char* name = input_file.expanded_name.data();
     DOS_STRDISP_CNT(reinterpret_cast<const uint8_t*>(name), static_cast<int16_t>(LEN_ASCIIZ(name)));

@@ -105,7 +105,7 @@ TEST_F(TaviqRunTest, ReadErrorStillEndsWithTheSummary) {
   write_file("SRC.CMD", "A\r\n");
   write_file("OUT.SCR", "");
   fake_.read_fault = [](int16_t, uint16_t, uint16_t*) -> std::optional<DosError> { return 5; };
-  EXPECT_EQ(run({"/S", "SRC.CMD", "OUT.SCR"}), 0);
+  EXPECT_EQ(run({"/S", "SRC.CMD", "OUT.SCR"}), 1);  // a read error never ends with 0
   EXPECT_EQ(fake_.out, in_dir("TAVIQ Rel 1.1 \r\n"
                               "Using file:     @\\SRC.CMD\r\n"
                               "Output file is: @\\OUT.SCR\r\n"

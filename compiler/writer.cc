@@ -200,6 +200,7 @@ bool FLUSH_OUTPUT() {
     output_fill = static_cast<uint16_t>(output_fill - written);
     std::memmove(output_buffer.data(), output_buffer.data() + written, output_fill);
   }
+  file_error = 0xFF;
   DOS_STRING_OUT("Error writing to file: \r\n$");
   return false;
 }
