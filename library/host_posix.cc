@@ -790,6 +790,15 @@ DosError PosixHost::delete_file(const char* asciiz_name) {
   if (DosError err = host_path_of(asciiz_name, &path)) {
     return err;
   }
+  // Only files are deleted, as on DOS, where a device such as NUL cannot be:
+  // a run as root that names /dev/null as its output must not remove it.
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    return dos_error_of_errno(errno);
+  }
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    return 5;
+  }
   if (::unlink(path.c_str()) != 0) {
     return dos_error_of_errno(errno);
   }

@@ -527,3 +527,22 @@ TEST(Voice, RefusesADriverOfAnotherUser) {
 }
 
 }  // namespace
+
+// Deleting is for files: a device, a pipe or a directory named as the output of a
+// run (deleted after syntax errors) stays, as DOS leaves NUL alone.
+TEST(PosixHost, DeleteRefusesWhatIsNotAFile) {
+  ScratchDir scratch;
+  PosixHost host;
+  ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+  std::filesystem::create_directory("SUB");
+  ScratchDir::write("FILE.TXT", "x");
+  ASSERT_EQ(::symlink("FILE.TXT", "LINK"), 0);
+  EXPECT_EQ(host.delete_file("pipe"), 5);
+  EXPECT_EQ(host.delete_file("SUB"), 5);
+  EXPECT_TRUE(std::filesystem::exists("PIPE"));
+  EXPECT_TRUE(std::filesystem::exists("SUB"));
+  EXPECT_EQ(host.delete_file("LINK"), 0);  // the link goes, the file it names stays
+  EXPECT_TRUE(std::filesystem::exists("FILE.TXT"));
+  EXPECT_EQ(host.delete_file("FILE.TXT"), 0);
+  EXPECT_FALSE(std::filesystem::exists("FILE.TXT"));
+}
