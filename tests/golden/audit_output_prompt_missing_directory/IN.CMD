@@ -1,0 +1,1 @@
+MESSAGE   "kept"   ; a comment
