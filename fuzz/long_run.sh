@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The long fuzz runs: every target for MINUTES minutes in JOBS processes that share
+# one corpus (each reloads what the others found), all targets at once; then per
+# target the executions of all its processes, the coverage and features of the final
+# corpus, its size, and the inputs kept for crashes, timeouts and memory blow-ups.
+#   fuzz/long_run.sh BUILD_DIR WORK_DIR [MINUTES] [JOBS]
+# BUILD_DIR is a build with -DTAVIQ_FUZZ=ON and its `fuzz` target built.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$2
+minutes=${3:-10}
+jobs=${4:-2}
+targets=(fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32)
+mkdir -p "$work/findings" "$work/logs"
+work=$(cd "$work" && pwd)
+
+options() {
+  case "$1" in
+    fuzz_parse_statement) echo "-max_len=256 -dict=$build/fuzz/corpus/script.dict" ;;
+    fuzz_taviq_run) echo "-max_len=4096 -dict=$build/fuzz/corpus/script.dict" ;;
+    fuzz_fname_cda32) echo "-max_len=300" ;;
+    *) echo "-max_len=4096" ;;
+  esac
+}
+
+pids=()
+for target in "${targets[@]}"; do
+  mkdir -p "$work/corpus/$target"
+  for ((job = 1; job <= jobs; ++job)); do
+    # shellcheck disable=SC2046
+    timeout $((minutes * 60 + 120)) "$build/bin/$target" $(options "$target") \
+      -max_total_time=$((minutes * 60)) -timeout=10 -rss_limit_mb=2048 -reload=1 \
+      -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
+      "$work/corpus/$target" "$build/fuzz/corpus/$target" \
+      >"$work/logs/$target.$job.log" 2>&1 &
+    pids+=($!)
+  done
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+
+printf "%-22s %12s %6s %7s %8s  %s\n" target executions cov ft corpus findings
+for target in "${targets[@]}"; do
+  executions=$(cat "$work"/logs/"$target".*.log |
+               sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s += $1} END {print s + 0}')
+  # shellcheck disable=SC2046
+  final=$("$build/bin/$target" $(options "$target") -runs=0 "$work/corpus/$target" 2>&1 |
+          grep -E '^#[0-9]+ +INITED' | tail -1)
+  cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$final")
+  ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$final")
+  corpus=$(find "$work/corpus/$target" -type f | wc -l)
+  found=$(find "$work/findings" -name "$target-*" -type f | wc -l)
+  printf "%-22s %12s %6s %7s %8s  %s\n" "$target" "$executions" "$cov" "$ft" "$corpus" "$found"
+done
+exit "$status"

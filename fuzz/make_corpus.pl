@@ -1,0 +1,131 @@
+#!/usr/bin/perl
+# Gathers the seed corpora of the fuzz targets from the test fixtures: the script
+# files of the golden cases and the examples, and the string literals of the tests of
+# the grammar, the exception loader, the translator and the library. Each seed is
+# prefixed by the control bytes its target reads first.
+#
+#   make_corpus.pl SOURCE_ROOT OUTPUT_FOLDER
+#
+# Writes OUTPUT_FOLDER/<target>/seed-NNNN, one file per distinct seed; uses only
+# Perl's core (perl-base).
+use strict;
+use warnings;
+use File::Path qw(make_path remove_tree);
+
+my ($root, $out) = @ARGV;
+die "usage: make_corpus.pl SOURCE_ROOT OUTPUT_FOLDER\n" unless defined $out;
+
+sub slurp {
+  my ($path) = @_;
+  open(my $file, '<:raw', $path) or return '';
+  local $/;
+  my $bytes = <$file>;
+  close($file);
+  return defined $bytes ? $bytes : '';
+}
+
+# The C++ string literals of a file, with their escapes decoded; raw strings too.
+sub literals {
+  my ($path) = @_;
+  my $text = slurp($path);
+  my @found;
+  while ($text =~ /R"\((.*?)\)"|"((?:[^"\\\n]|\\.)*)"/gs) {
+    if (defined $1) {
+      push @found, $1;
+      next;
+    }
+    my $s = $2;
+    $s =~ s/\\(x[0-9A-Fa-f]{1,2}|[0-7]{1,3}|.)/decode($1)/ge;
+    push @found, $s;
+  }
+  return @found;
+}
+
+sub decode {
+  my ($e) = @_;
+  my %simple = (n => "\n", r => "\r", t => "\t", '0' => "\0", a => "\a", b => "\b",
+                f => "\f", v => "\x0B", e => "\e");
+  return chr(hex(substr($e, 1))) if $e =~ /^x/;
+  return chr(oct($e)) if $e =~ /^[0-7]+$/ && length($e) > 1;
+  return $simple{$e} if exists $simple{$e};
+  return $e;
+}
+
+my %written;
+sub seed {
+  my ($target, $bytes) = @_;
+  return if $written{$target}{$bytes}++;
+  my $dir = "$out/$target";
+  make_path($dir);
+  my $n = scalar(keys %{$written{$target}});
+  open(my $file, '>:raw', sprintf("%s/seed-%04d", $dir, $n)) or die "$dir: $!\n";
+  print $file $bytes;
+  close($file);
+}
+
+remove_tree($out);
+make_path($out);
+
+# Script files: whole runs in every form (first byte: form switch and /K), and
+# each of their lines for the parse.
+my @scripts = (glob("$root/tests/golden/*/*.CMD"), glob("$root/tests/golden/*/*.cmd"),
+               glob("$root/examples/*.CMD"));
+for my $path (@scripts) {
+  my $script = slurp($path);
+  seed('fuzz_taviq_run', chr($_) . $script) for (48 .. 59);
+  for my $line (split /\r\n|\r|\n/, $script) {
+    seed('fuzz_parse_statement', $line) if length($line) <= 256;
+  }
+}
+for my $line (literals("$root/grammar/script_test.cc"), literals("$root/grammar/engine_test.cc")) {
+  seed('fuzz_parse_statement', $line) if length($line) <= 256 && $line !~ /\0/;
+}
+
+# Exception files: read in whole blocks, in pieces of 64 bytes, and cut by a read error.
+for my $file (literals("$root/zedera/talk_exceptions_test.cc"),
+              literals("$root/zedera/test_translation_cases.h")) {
+  next unless $file =~ /=/;
+  seed('fuzz_read_exceptions', "\x40\x00" . $file);
+  seed('fuzz_read_exceptions', "\x43\x00" . $file);
+  seed('fuzz_read_exceptions', "\x48\x01" . $file);
+}
+
+# Texts to speak: with an empty dictionary, with the fixed one, and with a dictionary
+# of the tests' own given before a NUL.
+my $dictionary = "HELLO=/HEH LOW\r\nWORLD=WE\$RL\$D\r\n";
+for my $text (literals("$root/zedera/talk_test.cc"), literals("$root/zedera/test_translation_cases.h")) {
+  next if $text =~ /\0/;
+  seed('fuzz_talk', "\x00" . $text);
+  seed('fuzz_talk', "\x02" . $text);
+  seed('fuzz_talk', "\x01" . $dictionary . "\0" . $text);
+}
+
+# Names and numbers: each under the four current directories.
+for my $text (literals("$root/library/disc_test.cc"), literals("$root/library/format_test.cc")) {
+  next if $text =~ /\0/ || length($text) > 200;
+  seed('fuzz_fname_cda32', chr($_) . $text) for (0 .. 3);
+}
+
+# A libFuzzer dictionary of the script language's keywords and operators, from the
+# quoted words of the grammar source, for the parse and the whole-run targets.
+my %words;
+for my $line (split /\n/, slurp("$root/grammar/script.gram")) {
+  $line =~ s/^\s*#.*//;
+  $line =~ s/\s#\s.*$//;
+  while ($line =~ /"((?:[^"\\]|\\.)+)"/g) {
+    my $word = $1;
+    $word =~ s/\\(x[0-9A-Fa-f]{2}|.)/decode($1)/ge;
+    $words{$word} = 1;
+  }
+}
+open(my $dict, '>:raw', "$out/script.dict") or die "$out/script.dict: $!\n";
+for my $word (sort keys %words) {
+  (my $escaped = $word) =~ s/([^A-Za-z0-9 ])/sprintf("\\x%02X", ord($1))/ge;
+  print $dict "\"$escaped\"\n";
+}
+close($dict);
+printf("%-22s %5d words\n", 'script.dict', scalar(keys %words));
+
+for my $target (sort keys %written) {
+  printf("%-22s %5d seeds\n", $target, scalar(keys %{$written{$target}}));
+}

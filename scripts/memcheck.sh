@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the whole-run tests under valgrind's memcheck: the golden cases and program
+# runs (golden_tests, with the taviq processes they start) and the compiler's tests,
+# fault runs included. Fails on any memory error or definite leak.
+#   scripts/memcheck.sh [BUILD_DIR]     a build without sanitizers (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+status=0
+for binary in golden_tests compiler_tests; do
+  if ! valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+      --errors-for-leak-kinds=definite --trace-children=yes \
+      --log-file="$logs/$binary.%p.log" "$build/bin/$binary" >"$logs/$binary.out" 2>&1; then
+    cat "$logs/$binary.out"
+    status=1
+  fi
+done
+# Every process's own summary, the children's included.
+for log in "$logs"/*.log; do
+  if ! grep -q "ERROR SUMMARY: 0 errors" "$log"; then
+    cat "$log"
+    status=1
+  fi
+done
+[ "$status" -eq 0 ] && echo "memcheck: $(ls "$logs"/*.log | wc -l) processes, no errors"
+exit "$status"
