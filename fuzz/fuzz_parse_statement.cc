@@ -1,8 +1,9 @@
 // PARSE_STATEMENT with the shipped table on any line of up to 256 bytes. Beyond not
 // crashing: a success leaves a token vector that walks token by token to exactly its
-// length behind a statement head with a known code; a failure leaves a known reason
-// byte and a furthest position within the line; the memo and the plain engine give
-// the same result, byte for byte.
+// length behind a statement head with a known code, with variable and label
+// references in their forms; a failure leaves a known reason byte and a furthest
+// position within the line; the memo and the plain engine give the same result,
+// byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,25 @@ void check_success(const uint8_t* t, uint16_t length) {
     if (code == 0) {
       require(t[at] == kKeyword && t[at + 1] == 1 && t[at + 3] == 0,
               "a label is followed only by its character tokens");
+    }
+    if (t[at] == kKeyword) {
+      require(t[at + 1] <= 2, "keyword tokens carry 0, 1 or 2 values");
+      if (t[at + 1] == 2) {
+        // A variable reference: (0, kind) and the variable's number.
+        require(word_at(t, at + 2) == 0 && word_at(t, at + 4) <= 2,
+                "a variable reference holds 0 and its kind 0 to 2");
+        require(at + size < length && t[at + size] == kNumber,
+                "a variable reference is followed by its number");
+      } else if (t[at + 1] == 0) {
+        // A label reference: the marker, then 1 to 8 character tokens.
+        size_t chars = 0;
+        for (size_t next = at + size; next + 4 <= length && t[next] == kKeyword &&
+                                      t[next + 1] == 1 && t[next + 3] == 0;
+             next += 4) {
+          ++chars;
+        }
+        require(chars >= 1, "a label reference names at least one character");
+      }
     }
     at += size;
     ++tokens;
