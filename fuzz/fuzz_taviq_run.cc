@@ -6,7 +6,8 @@
 // or unusable TVECT), the summary and exit code, the message block of each such line,
 // and the output file: kept or deleted as the run's errors say, with /X exactly the
 // records of the labels and statements, in a text form one CR-ended line for each
-// written line, no LF, and each line in the shape its form gives. A quarter of the
+// written line, no LF, each failed line and each line under /1 exactly its partial
+// strip and the other lines in the shape their form gives. A quarter of the
 // inputs run twice, to the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -145,31 +146,82 @@ long summary_value(const std::string& console, const std::string& label) {
   return std::strtol(console.c_str() + at + label.size(), nullptr, 10);
 }
 
-bool quoted_step(uint8_t ch, bool* quoted, bool* escaped) {
-  if (*escaped) {
-    *escaped = false;
-    return true;
-  }
-  if (*quoted && ch == '`') {
-    *escaped = true;
-    return true;
-  }
-  if (ch == '"') *quoted = !*quoted;
-  return *quoted || ch == '"';
+// Where the quoted string that opens at `start` ends: one past its closing quote, or
+// the end of the text; a backquote and the byte after it go together.
+size_t quoted_end(const std::string& text, size_t start) {
+  size_t at = start + 1;
+  while (at < text.size() && text[at] != '"') at += text[at] == '`' ? 2 : 1;
+  return at < text.size() ? at + 1 : text.size();
 }
 
-// A partially stripped line: no leading blank, and outside quoted text no ';' and no
-// two blanks in a row.
-void check_partial(const std::string& out) {
+bool is_operator(char ch) { return std::strchr("=+-/*\\^&|~, ", ch) != nullptr && ch != 0; }
+
+// The partial strip of a line, step by step: leading blanks, a ';' comment and
+// trailing blanks off (those inside a string left open stay), runs of blanks made one,
+// blanks beside operators dropped; quoted text is copied as it stands.
+std::string partial_strip(const std::string& line) {
+  std::string text;
+  size_t from = line.find_first_not_of(' ');
+  size_t kept = 0;
+  while (from != std::string::npos && from < line.size() && line[from] != ';') {
+    if (line[from] == '"') {
+      const size_t end = quoted_end(line, from);
+      text += line.substr(from, end - from);
+      kept = text.size();
+      from = end;
+    } else {
+      text += line[from++];
+    }
+  }
+  while (text.size() > kept && text.back() == ' ') text.pop_back();
+
+  std::string collapsed;
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] == '"') {
+      const size_t end = quoted_end(text, at);
+      collapsed += text.substr(at, end - at);
+      at = end;
+    } else {
+      if (!(text[at] == ' ' && !collapsed.empty() && collapsed.back() == ' ' &&
+            at > 0 && text[at - 1] == ' ')) {
+        collapsed += text[at];
+      }
+      ++at;
+    }
+  }
+
+  std::string dropped;
+  for (size_t at = 0; at < collapsed.size();) {
+    if (collapsed[at] == '"') {
+      const size_t end = quoted_end(collapsed, at);
+      dropped += collapsed.substr(at, end - at);
+      at = end;
+      continue;
+    }
+    if (collapsed[at] == ' ' &&
+        ((!dropped.empty() && is_operator(dropped.back())) ||
+         (at + 1 < collapsed.size() && is_operator(collapsed[at + 1])))) {
+      ++at;
+      continue;
+    }
+    dropped += collapsed[at++];
+  }
+  return dropped;
+}
+
+// A full strip line: no leading blank, and outside quoted text no ';' and no two
+// blanks in a row.
+void check_stripped(const std::string& out) {
   require(out.empty() || out[0] != ' ', "a stripped line has no leading blank");
-  bool quoted = false;
-  bool escaped = false;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const auto ch = static_cast<uint8_t>(out[i]);
-    if (quoted_step(ch, &quoted, &escaped)) continue;
-    require(ch != ';', "a stripped line has no comment");
-    require(!(ch == ' ' && i + 1 < out.size() && out[i + 1] == ' '),
+  for (size_t i = 0; i < out.size();) {
+    if (out[i] == '"') {
+      i = quoted_end(out, i);
+      continue;
+    }
+    require(out[i] != ';', "a stripped line has no comment");
+    require(!(out[i] == ' ' && i + 1 < out.size() && out[i + 1] == ' '),
             "a stripped line has no two blanks in a row outside quotes");
+    ++i;
   }
 }
 
@@ -338,13 +390,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& text = written[w++];
     require(text.size() <= (form == Form::kPrefix ? 258u : 256u), "a written line fits the line buffer");
     if (failed || form == Form::kPartial) {
-      check_partial(text);
+      require(text == partial_strip(line.text), "a failed line, and each line under /1, is partially stripped");
     } else if (line.kind == Kind::kStatement && (form == Form::kToken || form == Form::kPrefix)) {
       const auto* t = reinterpret_cast<const uint8_t*>(line.tvect.data());
       const uint8_t sub = line.tvect.size() >= 8 ? static_cast<uint8_t>(word_at(t, 6)) : 0;
       check_token(line, text, form, line.code == kSetCode ? sub : 0);
     } else if (form == Form::kFull) {
-      require(text.empty() || text[0] != ' ', "a stripped line has no leading blank");
+      check_stripped(text);
     }
   }
   require(w == written.size(), "nothing else is written");
