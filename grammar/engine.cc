@@ -1,12 +1,18 @@
 // The parse engine: a backtracking interpreter of the grammar table byte code. Nodes
 // and group bodies run as activations with restore points; alternatives are tried in
-// table order and the first that succeeds wins. The table's language is not known here.
+// table order and the first that succeeds wins. Within one line a memo replays an
+// activation that recurs instead of running it again. The table's language is not
+// known here.
 #include "grammar/engine.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <span>
 
 #include "grammar/actions.h"
+#include "grammar/memo.h"
+#include "grammar/table_facts.h"
 #include "grammar/table_format.h"
 #include "grammar/tvect.h"
 #include "library/format.h"
@@ -28,7 +34,45 @@ struct Parse {
   uint16_t furthest;
   bool accepted;
   bool aborted;
+  // The memo engine only (the plain engine leaves these unused):
+  ActivationMemo* memo;        // nullptr: the plain engine
+  bool learn;                  // table facts are kept (the table is small enough)
+  bool recording;              // outcomes may be recorded
+  uint32_t first_byte_writes;  // writes (or overflows) that reached the first TVECT byte
+  int lowest_budget;           // the lowest budget an activation was entered with
+  uint64_t elements;           // elements executed
 };
+
+// One memo for every line: a static object, far too large for the stack.
+ActivationMemo memo_store;
+bool memo_on = true;
+ParseCounts counts_of_last_parse;
+
+// What the memo engine learns about the table as it meets it (the plain engine works
+// every scan out each time).
+TableFacts table_facts;
+
+// Every write to the first TVECT byte is counted, so that an activation knows whether
+// it changed the byte that carries the statement head or a failure reason.
+void note_first_byte(Parse& p) {
+  if (p.tvect.capacity > 0) ++p.first_byte_writes;
+}
+
+// TVECT writes by the engine's own elements. A write at count 0 lands in the first
+// byte; a failed one has set it to 0xFD.
+bool put_byte(Parse& p, uint8_t value) {
+  const bool first = p.tvect.count == 0;
+  const bool ok = p.tvect.put_byte(value);
+  if (first || !ok) note_first_byte(p);
+  return ok;
+}
+
+bool put_word(Parse& p, uint16_t value) {
+  const bool first = p.tvect.count == 0;
+  const bool ok = p.tvect.put_word(value);
+  if (first || !ok) note_first_byte(p);
+  return ok;
+}
 
 uint8_t char_at(const Parse& p, uint32_t index) {
   return index < p.text_length ? p.text[index] : 0;
@@ -91,6 +135,22 @@ bool scan_level(const Parse& p, std::size_t at, bool stop_at_alt, std::size_t* f
   }
 }
 
+// The scan after the element at `at` failed (to the next ALT, ENDGROUP or END at its
+// level), or after it completed its alternative (to the ENDGROUP or END of its level).
+bool scan_from(const Parse& p, Scan scan, std::size_t at, std::size_t* found) {
+  if (scan == Scan::kLevelEnd) return scan_level(p, at, false, found);
+  std::size_t next = 0;
+  return step_over(p, at, &next) && scan_level(p, next, true, found);
+}
+
+bool scan_stop(const Parse& p, Scan scan, std::size_t at, std::size_t* found) {
+  if (!p.learn) return scan_from(p, scan, at, found);
+  if (table_facts.stop(scan, at, found)) return true;
+  if (!scan_from(p, scan, at, found)) return false;
+  table_facts.learn_stop(scan, at, *found);
+  return true;
+}
+
 bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after);
 
 bool run_number(Parse& p) {
@@ -99,9 +159,9 @@ bool run_number(Parse& p) {
   if (!CDA32(p.text + p.position, &value, &end)) return false;
   const std::ptrdiff_t taken = end - p.text;
   if (taken < p.position || taken > p.text_length) return false;
-  if (!p.tvect.put_byte(static_cast<uint8_t>(Token::NUMBER)) ||
-      !p.tvect.put_word(static_cast<uint16_t>(value & 0xFFFF)) ||
-      !p.tvect.put_word(static_cast<uint16_t>(value >> 16))) {
+  if (!put_byte(p, static_cast<uint8_t>(Token::NUMBER)) ||
+      !put_word(p, static_cast<uint16_t>(value & 0xFFFF)) ||
+      !put_word(p, static_cast<uint16_t>(value >> 16))) {
     return false;
   }
   p.position = static_cast<uint16_t>(taken);
@@ -117,9 +177,9 @@ bool is_delimiter(std::span<const uint8_t> delimiters, uint8_t ch) {
 
 bool run_text(Parse& p, std::size_t at) {
   const std::span<const uint8_t> delimiters = p.table.subspan(at + 2, p.table[at + 1]);
-  if (!p.tvect.put_byte(static_cast<uint8_t>(Token::TEXT))) return false;
+  if (!put_byte(p, static_cast<uint8_t>(Token::TEXT))) return false;
   const uint16_t length_at = p.tvect.count;
-  if (!p.tvect.put_byte(0)) return false;
+  if (!put_byte(p, 0)) return false;
   uint16_t position = p.position;
   std::size_t copied = 0;
   while (copied < kMaxTextToken) {
@@ -132,7 +192,7 @@ bool run_text(Parse& p, std::size_t at) {
     } else if (is_delimiter(delimiters, ch)) {
       break;
     }
-    if (!p.tvect.put_byte(ch)) return false;
+    if (!put_byte(p, ch)) return false;
     ++position;
     ++copied;
   }
@@ -151,12 +211,12 @@ bool run_keyword(Parse& p, std::size_t at) {
   const std::size_t m_at = at + 2 + n;
   const std::size_t m = p.table[m_at];
   if (m > 0) {
-    if (!p.tvect.put_byte(static_cast<uint8_t>(Token::KEYWORD)) ||
-        !p.tvect.put_byte(static_cast<uint8_t>(m))) {
+    if (!put_byte(p, static_cast<uint8_t>(Token::KEYWORD)) ||
+        !put_byte(p, static_cast<uint8_t>(m))) {
       return false;
     }
     for (std::size_t i = 0; i < m; ++i) {
-      if (!p.tvect.put_word(word_at(p, m_at + 1 + 2 * i))) return false;
+      if (!put_word(p, word_at(p, m_at + 1 + 2 * i))) return false;
     }
   }
   p.position = static_cast<uint16_t>(start + n);
@@ -169,7 +229,20 @@ bool run_hook(Parse& p, std::size_t at, std::size_t size, uint32_t far_pointer) 
   const ActionHook hook = resolve_action_hook(far_pointer);
   if (hook == nullptr) return false;
   ActionCall call{p.table.subspan(at, size), p.text, p.text_length, p.position, p.tvect};
-  if (!hook(call)) return false;  // an overflow it met is already in the first byte
+  const bool ok = hook(call);
+  if (p.memo != nullptr) {
+    // A hook writes from the token count on, and an overflow leaves the count at 1 with
+    // 0xFD in the first byte. So from count 0 the first byte was written when the count
+    // moved, and from 2 or more when the count came back as 1. From 1 the count cannot
+    // tell; no token is shorter than 2 bytes, so a hook never starts there, but if one
+    // did the memo would record nothing more in this line.
+    if (p.tvect.count == 1) {
+      p.recording = false;
+    } else if (p.tvect.count == 0 ? call.tvect.count != 0 : call.tvect.count == 1) {
+      note_first_byte(p);
+    }
+  }
+  if (!ok) return false;  // an overflow it met is already in the first byte
   p.position = call.position;
   p.tvect.count = call.tvect.count;
   return true;
@@ -177,7 +250,7 @@ bool run_hook(Parse& p, std::size_t at, std::size_t size, uint32_t far_pointer) 
 
 bool run_name(Parse& p, std::size_t at, std::size_t size) {
   const uint16_t before = p.tvect.count;
-  if (!p.tvect.put_byte(static_cast<uint8_t>(Token::NAME))) return false;
+  if (!put_byte(p, static_cast<uint8_t>(Token::NAME))) return false;
   if (run_hook(p, at, size, p.grammar->name_action)) return true;
   p.tvect.count = before;  // the kind byte is taken back
   return false;
@@ -199,6 +272,7 @@ enum class Result {
 };
 
 Result execute(Parse& p, std::size_t at, bool* clean, int budget, std::size_t* next) {
+  ++p.elements;
   std::size_t size = 0;
   if (!element_size(p.table, at, &size)) return Result::kFailed;  // invalid: fails
   *next = at + size;
@@ -258,7 +332,7 @@ Result execute(Parse& p, std::size_t at, bool* clean, int budget, std::size_t* n
 // group body that succeeds sets *after to the element after its ENDGROUP.
 //
 // The outcome depends only on (first, group_body, position, token count, budget) and
-// the table and text, which is what a memo of activations would key on.
+// the table, text and capacity, which is what the memo keys on (activate below).
 bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
   const uint16_t start_position = p.position;
   const uint16_t start_count = p.tvect.count;
@@ -289,7 +363,7 @@ bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, st
       case Result::kFailed: {
         clean = false;
         std::size_t found = 0;
-        if (!step_over(p, at, &next) || !scan_level(p, next, true, &found)) return fail();
+        if (!scan_stop(p, Scan::kAfterFailure, at, &found)) return fail();
         const Op op = op_at(p, found);
         if (op == Op::ALT) {
           p.position = restore_position;
@@ -305,7 +379,7 @@ bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, st
         return true;
       }
       case Result::kEndsAlternative: {
-        if (!scan_level(p, at, false, &endgroup)) return abort_bad_table();
+        if (!scan_stop(p, Scan::kLevelEnd, at, &endgroup)) return abort_bad_table();
         const bool is_end = op_at(p, endgroup) == Op::END;
         if (is_end != !group_body) return abort_bad_table();  // unbalanced group
         if (is_end) return true;
@@ -338,8 +412,102 @@ bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, st
   }
 }
 
+// Puts a recorded outcome in place as if the activation had run: its tokens copied back
+// at the count it started from, the first byte it left, the budget it reached down to,
+// the position and count it ended with.
+bool replay(Parse& p, const MemoKey& key, int budget, const MemoOutcome& o,
+            std::span<const uint8_t> tokens, std::size_t* after) {
+  std::copy(tokens.begin(), tokens.end(), p.tvect.bytes + key.count);
+  if (o.first_byte_written) {
+    p.tvect.bytes[0] = o.first_byte;
+    note_first_byte(p);
+  }
+  p.lowest_budget = std::min(p.lowest_budget, budget - o.depth);
+  p.position = o.end_position;
+  p.tvect.count = o.end_count;
+  if (o.success) *after = o.after;
+  return o.success;
+}
+
+// Walks the activation's elements up to its END or ENDGROUP. An element that cannot be
+// stepped over counts as nesting: such an activation is simply recorded.
+Shape shape_of(const Parse& p, std::size_t first) {
+  std::size_t at = first;
+  for (;;) {
+    std::size_t size = 0;
+    if (!element_size(p.table, at, &size)) return Shape::kNesting;
+    switch (op_at(p, at)) {
+      case Op::CALL:
+      case Op::GROUP:
+        return Shape::kNesting;
+      case Op::END:
+      case Op::ENDGROUP:
+        return Shape::kFlat;
+      default:
+        at += size;
+    }
+  }
+}
+
+// One that holds neither costs at most its own elements, less than looking it up, so
+// it is not recorded: the memo is needed only where activations nest.
+bool nests(const Parse& p, std::size_t first) {
+  if (!p.learn) return shape_of(p, first) == Shape::kNesting;
+  Shape shape = table_facts.shape(first);
+  if (shape == Shape::kNotLearnt) {
+    shape = shape_of(p, first);
+    table_facts.learn_shape(first, shape);
+  }
+  return shape == Shape::kNesting;
+}
+
+// Every activation starts here. With the memo, an activation met a second time in this
+// line runs and has its outcome recorded, and from the third time on it is replayed.
+// What an activation does depends on its key and its budget only: the accept and abort
+// flags are clear whenever one starts (after either, no element runs), and no element
+// reads TVECT bytes. The budget matters only where it runs out, so an outcome is
+// replayed for any budget that keeps its deepest nested activation above the floor;
+// with less, the activation aborts, and it runs to do so. The furthest position needs
+// no record: it only grows, and a replayed activation's elements raised it when they ran.
 bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
-  return run_activation(p, first, group_body, budget, after);
+  if (p.memo == nullptr) return run_activation(p, first, group_body, budget, after);
+  const MemoKey key{static_cast<uint32_t>(first & 0xFFFFFFFF), p.position, p.tvect.count,
+                    group_body};
+  if (p.accepted || p.aborted || first > 0xFFFFFFFF || !nests(p, first) ||
+      !p.memo->seen_before(key)) {
+    p.lowest_budget = std::min(p.lowest_budget, budget);
+    return run_activation(p, first, group_body, budget, after);
+  }
+  std::span<const uint8_t> tokens;
+  const MemoOutcome* recorded = p.memo->find(key, &tokens);
+  if (recorded != nullptr && budget - recorded->depth > kBudgetFloor) {
+    return replay(p, key, budget, *recorded, tokens, after);
+  }
+  // The lowest budget is gathered afresh, so that the depth this activation reached is
+  // known apart from what came before.
+  const int lowest_before = p.lowest_budget;
+  const uint32_t writes_before = p.first_byte_writes;
+  p.lowest_budget = budget;
+  std::size_t reached_after = *after;
+  const bool success = run_activation(p, first, group_body, budget, &reached_after);
+  *after = reached_after;
+  const int depth = budget - p.lowest_budget;
+  p.lowest_budget = std::min(lowest_before, p.lowest_budget);
+  if (!p.recording || p.accepted || p.aborted || reached_after > 0xFFFFFFFF || depth > 0xFFFF ||
+      (success && p.tvect.count < key.count)) {
+    return success;
+  }
+  const bool wrote_first = p.first_byte_writes != writes_before;
+  const MemoOutcome outcome{success,
+                            wrote_first,
+                            wrote_first ? p.tvect.bytes[0] : uint8_t{0},
+                            p.position,
+                            p.tvect.count,
+                            static_cast<uint16_t>(depth),
+                            static_cast<uint32_t>(reached_after)};
+  const std::size_t appended = success ? p.tvect.count - key.count : 0u;
+  p.memo->store(key, outcome, std::span<const uint8_t>(p.tvect.bytes + key.count, appended));
+  return success;
 }
 
 }  // namespace
@@ -356,11 +524,23 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
           0,
           0,
           false,
-          false};
+          false,
+          memo_on ? &memo_store : nullptr,
+          false,
+          true,
+          0,
+          kBudgetStart,
+          0};
+  if (p.memo != nullptr) p.memo->start_line();
+  if (p.memo != nullptr) p.learn = table_facts.start_line(p.table);
   // A failure that writes nothing must not report a reason left by an earlier line.
   if (capacity > 0) tvect[0] = kFailSyntax;
   std::size_t unused = 0;
-  if (activate(p, start_node, false, kBudgetStart, &unused)) {
+  // The start activation is the one activation that cannot recur.
+  const bool success = run_activation(p, start_node, false, kBudgetStart, &unused);
+  counts_of_last_parse = ParseCounts{p.elements, p.memo != nullptr, MemoStats{}};
+  if (p.memo != nullptr) counts_of_last_parse.memo_stats = p.memo->stats();
+  if (success) {
     *result = p.tvect.count;
     return true;
   }
@@ -368,3 +548,13 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
   *result = p.furthest;
   return false;
 }
+
+void set_parse_memo(bool on) { memo_on = on; }
+
+bool parse_memo() { return memo_on; }
+
+void set_parse_memo_limits(std::size_t outcomes, std::size_t token_bytes) {
+  memo_store.set_limits(outcomes, token_bytes);
+}
+
+ParseCounts last_parse_counts() { return counts_of_last_parse; }

@@ -1,5 +1,6 @@
 // Time per PARSE_STATEMENT call on representative lines: a small test grammar written
-// here, and the shipped table (script_grammar()). Add a line by adding a row below.
+// here, and the shipped table (script_grammar()), each line with the plain engine and
+// with the activation memo. Add a line by adding a row below.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -53,11 +54,21 @@ node relation: "EQ"=0xFFF9 | "NE"=0xFFF8 | "LT"=0xFFF7 | "GT"=0xFFF4
 
 struct BenchLine {
   const char* name;
-  const char* line;
+  std::string line;
+  bool plain = true;  // false: the plain engine would take too long
 };
 
+std::string nest(int depth, const std::string& open, const std::string& inner,
+                 const std::string& close) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
 // Lines for the test grammar above.
-const BenchLine kTestLines[] = {
+const std::vector<BenchLine> kTestLines = {
     {"empty", ""},
     {"comment", "* anything at all"},
     {"label", "MYLABEL:"},
@@ -72,8 +83,11 @@ const BenchLine kTestLines[] = {
     {"gfail", "SET HOST"},
 };
 
-// Lines for the shipped table. The grammar issue adds rows per statement family.
-const BenchLine kScriptLines[] = {
+// Lines for the shipped table: typical statements, then the deepest nests a 256-character
+// line can hold within the nesting budget (32 brackets in a numeric expression, 41 around
+// a condition, 20 in an IF whose comparison has bracketed operands), with shallower ones
+// that show the plain engine's doubling.
+const std::vector<BenchLine> kScriptLines = {
     {"empty", ""},
     {"comment", "* anything at all"},
     {"semicolon_comment", "   ; a comment after blanks"},
@@ -82,21 +96,64 @@ const BenchLine kScriptLines[] = {
     {"assignment", "N1 = N2 + 3 * N4[5] - 0x10"},
     {"goto_label", "GOTO LOOPSTART"},
     {"if_goto", "IF N1 EQ 3 AND N2 LT N3 GOTO DONE"},
+    {"string_assignment", "S1 = \"name: \" & S2(1:8) & \" at \" & S3"},
+    {"locate_print", "LOCATE N1+2, 10 PRINT \"ready\""},
     {"syntax_error", "WAIT FOR IT"},
+    {"sum_27_terms", "N1=1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1"},
+    {"brackets_4", "N1=" + nest(4, "(", "1", ")")},
+    {"brackets_8", "N1=" + nest(8, "(", "1", ")")},
+    {"brackets_12", "N1=" + nest(12, "(", "1", ")")},
+    {"brackets_16", "N1=" + nest(16, "(", "1", ")")},
+    {"brackets_32", "N1=" + nest(32, "(", "1", ")"), false},
+    {"while_conditions_4", "WHILE " + nest(4, "(", "SUCCESS", ")")},
+    {"while_conditions_8", "WHILE " + nest(8, "(", "SUCCESS", ")")},
+    {"while_conditions_12", "WHILE " + nest(12, "(", "SUCCESS", ")")},
+    {"while_conditions_41", "WHILE " + nest(41, "(", "SUCCESS", ")"), false},
+    {"if_conditions_4", "IF " + nest(4, "(", "N1 EQ 1", ")") + " GOTO DONE"},
+    {"if_conditions_8", "IF " + nest(8, "(", "N1 EQ 1", ")") + " GOTO DONE"},
+    {"if_conditions_37", "IF " + nest(37, "(", "N1 EQ 1", ")") + " GOTO DONE", false},
+    {"if_mixed_20", "IF " + nest(20, "(", "N1 EQ " + nest(10, "(", "1", ")"), ")") + " GOTO DONE",
+     false},
 };
 
 uint8_t tvect[256];
 
-void run_line(benchmark::State& state, const GrammarDescriptor* grammar, std::string line) {
+void run_line(benchmark::State& state, const GrammarDescriptor* grammar, std::string line,
+              bool memo) {
   const auto* text = reinterpret_cast<const uint8_t*>(line.c_str());
   uint16_t result = 0;
   bool ok = false;
+  set_parse_memo(memo);
   for (auto _ : state) {
     ok = PARSE_STATEMENT(text, tvect, sizeof tvect, *grammar, 0, &result);
     benchmark::DoNotOptimize(result);
   }
+  const ParseCounts counts = last_parse_counts();
+  set_parse_memo(true);
+  state.counters["elements"] = static_cast<double>(counts.elements);
+  if (memo) {
+    state.counters["stored"] = counts.memo_stats.stored;
+    state.counters["hits"] = counts.memo_stats.hits;
+    state.counters["token_bytes"] = counts.memo_stats.token_bytes;
+    state.counters["refused"] = counts.memo_stats.refused;
+  }
   state.SetLabel(ok ? "ok, " + std::to_string(result) + " bytes"
                     : "fail@" + std::to_string(result) + " reason " + std::to_string(tvect[0]));
+}
+
+void register_lines(const char* family, const GrammarDescriptor* grammar,
+                    const std::vector<BenchLine>& lines) {
+  for (const BenchLine& l : lines) {
+    if (l.line.size() > 256) {
+      std::fprintf(stderr, "%s/%s is longer than a line\n", family, l.name);
+      std::exit(EXIT_FAILURE);
+    }
+    for (const bool memo : {false, true}) {
+      if (!memo && !l.plain) continue;
+      const std::string name = std::string(family) + "/" + l.name + (memo ? "/memo" : "/plain");
+      benchmark::RegisterBenchmark(name.c_str(), run_line, grammar, l.line, memo);
+    }
+  }
 }
 
 }  // namespace
@@ -109,14 +166,8 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   static const GrammarDescriptor test_descriptor = test_grammar.descriptor();
-  for (const BenchLine& l : kTestLines) {
-    benchmark::RegisterBenchmark((std::string("test/") + l.name).c_str(), run_line,
-                                 &test_descriptor, std::string(l.line));
-  }
-  for (const BenchLine& l : kScriptLines) {
-    benchmark::RegisterBenchmark((std::string("script/") + l.name).c_str(), run_line,
-                                 &script_grammar(), std::string(l.line));
-  }
+  register_lines("test", &test_descriptor, kTestLines);
+  register_lines("script", &script_grammar(), kScriptLines);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return EXIT_FAILURE;
   benchmark::RunSpecifiedBenchmarks();

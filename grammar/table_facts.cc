@@ -1,0 +1,51 @@
+// Table facts: learnt stops and shapes per offset, a copy of the table they came from,
+// and per block of the table the line in which it was last found equal to the copy.
+#include "grammar/table_facts.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool TableFacts::start_line(std::span<const uint8_t> table) {
+  if (table.size() > kFactOffsets) return false;
+  table_ = table;
+  ++line_;
+  if (line_ == 0) {  // wrapped: a block stamped in the old line 1 would look checked
+    checked_.fill(0);
+    line_ = 1;
+  }
+  if (table.data() != learnt_from_ || table.size() != learnt_size_) learn_table();
+  return true;
+}
+
+// Forgets everything and takes the current table as the one facts are learnt from.
+void TableFacts::learn_table() {
+  const std::size_t size = table_.size();
+  std::copy(table_.begin(), table_.end(), copy_.begin());
+  for (auto& stops : stops_) std::fill_n(stops.begin(), size, uint16_t{0});
+  std::fill_n(shapes_.begin(), size, Shape::kNotLearnt);
+  std::fill_n(checked_.begin(), size / kFactBlock + 1, line_);
+  learnt_from_ = table_.data();
+  learnt_size_ = size;
+}
+
+// Whether a block of the table has the bytes of the copy, compared once per line; when
+// not, the facts are forgotten.
+bool TableFacts::block_holds(std::size_t block) {
+  const std::size_t start = block * kFactBlock;
+  const std::size_t length = std::min(kFactBlock, table_.size() - start);
+  if (std::memcmp(table_.data() + start, copy_.data() + start, length) != 0) {
+    learn_table();
+    return false;
+  }
+  checked_[block] = line_;
+  return true;
+}
+
+void TableFacts::learn_stop(Scan scan, std::size_t at, std::size_t found) {
+  if (at >= table_.size() || found >= table_.size()) return;
+  stops_[static_cast<std::size_t>(scan)][at] = static_cast<uint16_t>(found + 1);
+}
+
+void TableFacts::learn_shape(std::size_t first, Shape shape) {
+  if (first < table_.size()) shapes_[first] = shape;
+}
