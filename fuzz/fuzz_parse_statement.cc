@@ -129,9 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static uint8_t* const memo_tvect = new uint8_t[kCapacity];
   static uint8_t* const plain_tvect = new uint8_t[kCapacity];
 
-#if __has_include("grammar/memo.h")  // the engine's memo switch, while it is being added
   set_parse_memo(true);
-#endif
   const Parse memo = run(text, memo_tvect);
   if (memo.ok) {
     check_success(memo.tvect, memo.result);
@@ -139,7 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_failure(memo.tvect, memo.result, length);
   }
 
-#if __has_include("grammar/memo.h")
   // Each level of brackets doubles the plain engine's work (or more); beyond this many
   // the plain run is left out so that the fuzzer does not stall on it.
   constexpr size_t kPlainBrackets = 6;
@@ -154,9 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(std::memcmp(plain.tvect, memo.tvect, memo.ok ? memo.result : 1) == 0,
             "the memo and the plain engine leave the same TVECT");
   }
-#else
-  static_cast<void>(plain_tvect);
-#endif
   delete[] text;
   return 0;
 }
