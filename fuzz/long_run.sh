@@ -4,7 +4,8 @@
 # target the executions of all its processes, the coverage and features of the final
 # corpus, its size, and the inputs kept for crashes, timeouts and memory blow-ups.
 #   fuzz/long_run.sh BUILD_DIR WORK_DIR [MINUTES] [JOBS]
-# BUILD_DIR is a build with -DTAVIQ_FUZZ=ON and its `fuzz` target built.
+# BUILD_DIR is a build with -DTAVIQ_FUZZ=ON and its `fuzz` target built. MINUTES 0
+# only reports on a WORK_DIR that earlier runs left.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$2
@@ -26,7 +27,7 @@ options() {
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$work/corpus/$target"
-  for ((job = 1; job <= jobs; ++job)); do
+  for ((job = 1; job <= jobs && minutes > 0; ++job)); do
     # shellcheck disable=SC2046
     timeout $((minutes * 60 + 120)) "$build/bin/$target" $(options "$target") \
       -max_total_time=$((minutes * 60)) -timeout=10 -rss_limit_mb=2048 -reload=1 \
@@ -39,17 +40,19 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
-printf "%-22s %12s %6s %7s %8s  %s\n" target executions cov ft corpus findings
+# The corpus as files written, and as the inputs a fresh load of it keeps.
+printf "%-22s %12s %6s %7s %8s %14s  %s\n" target executions cov ft files kept findings
 for target in "${targets[@]}"; do
-  executions=$(cat "$work"/logs/"$target".*.log |
+  executions=$(cat "$work"/logs/"$target".*.log 2>/dev/null |
                sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s += $1} END {print s + 0}')
   # shellcheck disable=SC2046
   final=$("$build/bin/$target" $(options "$target") -runs=0 "$work/corpus/$target" 2>&1 |
-          grep -E '^#[0-9]+ +INITED' | tail -1)
+          grep -E '^#[0-9]+[[:space:]]+INITED' | tail -1 || true)
   cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$final")
   ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$final")
-  corpus=$(find "$work/corpus/$target" -type f | wc -l)
+  files=$(find "$work/corpus/$target" -type f | wc -l)
+  kept=$(sed -n 's/.*corp: \([0-9]*\/[0-9]*[A-Za-z]*\).*/\1/p' <<<"$final")
   found=$(find "$work/findings" -name "$target-*" -type f | wc -l)
-  printf "%-22s %12s %6s %7s %8s  %s\n" "$target" "$executions" "$cov" "$ft" "$corpus" "$found"
+  printf "%-22s %12s %6s %7s %8s %14s  %s\n" "$target" "$executions" "$cov" "$ft" "$files" "$kept" "$found"
 done
 exit "$status"
