@@ -135,20 +135,30 @@ bool scan_level(const Parse& p, std::size_t at, bool stop_at_alt, std::size_t* f
   }
 }
 
-// The scan after the element at `at` failed (to the next ALT, ENDGROUP or END at its
-// level), or after it completed its alternative (to the ENDGROUP or END of its level).
-bool scan_from(const Parse& p, Scan scan, std::size_t at, std::size_t* found) {
+// The two scans from an element: after it failed (to the next ALT, ENDGROUP or END at
+// its level), and after it completed its alternative (to the ENDGROUP or END of its
+// level).
+enum class Scan : uint8_t { kAfterFailure, kLevelEnd };
+
+bool make_scan(const Parse& p, Scan scan, std::size_t at, std::size_t* found) {
   if (scan == Scan::kLevelEnd) return scan_level(p, at, false, found);
   std::size_t next = 0;
   return step_over(p, at, &next) && scan_level(p, next, true, found);
 }
 
-bool scan_stop(const Parse& p, Scan scan, std::size_t at, std::size_t* found) {
-  if (!p.learn) return scan_from(p, scan, at, found);
-  if (table_facts.stop(scan, at, found)) return true;
-  if (!scan_from(p, scan, at, found)) return false;
-  table_facts.learn_stop(scan, at, *found);
-  return true;
+// A scan that the table facts do not have yet: made, and learnt.
+[[gnu::noinline]] bool learn_scan(const Parse& p, Scan scan, std::size_t at, std::size_t* found) {
+  const bool stops = make_scan(p, scan, at, found);
+  if (stops) table_facts.learn_stop(at, *found);
+  return stops;
+}
+
+// A scan on the memo engine is taken from the table facts when they have it; the plain
+// engine makes it each time.
+[[gnu::always_inline]] inline bool scan(const Parse& p, Scan scan, std::size_t at,
+                                        std::size_t* found) {
+  if (!p.learn) return make_scan(p, scan, at, found);
+  return table_facts.stop(at, found) || learn_scan(p, scan, at, found);
 }
 
 bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after);
@@ -363,7 +373,7 @@ bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, st
       case Result::kFailed: {
         clean = false;
         std::size_t found = 0;
-        if (!scan_stop(p, Scan::kAfterFailure, at, &found)) return fail();
+        if (!scan(p, Scan::kAfterFailure, at, &found)) return fail();
         const Op op = op_at(p, found);
         if (op == Op::ALT) {
           p.position = restore_position;
@@ -379,7 +389,7 @@ bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, st
         return true;
       }
       case Result::kEndsAlternative: {
-        if (!scan_stop(p, Scan::kLevelEnd, at, &endgroup)) return abort_bad_table();
+        if (!scan(p, Scan::kLevelEnd, at, &endgroup)) return abort_bad_table();
         const bool is_end = op_at(p, endgroup) == Op::END;
         if (is_end != !group_body) return abort_bad_table();  // unbalanced group
         if (is_end) return true;
@@ -451,7 +461,7 @@ Shape shape_of(const Parse& p, std::size_t first) {
 
 // One that holds neither costs at most its own elements, less than looking it up, so
 // it is not recorded: the memo is needed only where activations nest.
-bool nests(const Parse& p, std::size_t first) {
+[[gnu::always_inline]] inline bool nests(const Parse& p, std::size_t first) {
   if (!p.learn) return shape_of(p, first) == Shape::kNesting;
   Shape shape = table_facts.shape(first);
   if (shape == Shape::kNotLearnt) {
@@ -461,23 +471,10 @@ bool nests(const Parse& p, std::size_t first) {
   return shape == Shape::kNesting;
 }
 
-// Every activation starts here. With the memo, an activation met a second time in this
-// line runs and has its outcome recorded, and from the third time on it is replayed.
-// What an activation does depends on its key and its budget only: the accept and abort
-// flags are clear whenever one starts (after either, no element runs), and no element
-// reads TVECT bytes. The budget matters only where it runs out, so an outcome is
-// replayed for any budget that keeps its deepest nested activation above the floor;
-// with less, the activation aborts, and it runs to do so. The furthest position needs
-// no record: it only grows, and a replayed activation's elements raised it when they ran.
-bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
-  if (p.memo == nullptr) return run_activation(p, first, group_body, budget, after);
-  const MemoKey key{static_cast<uint32_t>(first & 0xFFFFFFFF), p.position, p.tvect.count,
-                    group_body};
-  if (p.accepted || p.aborted || first > 0xFFFFFFFF || !nests(p, first) ||
-      !p.memo->seen_before(key)) {
-    p.lowest_budget = std::min(p.lowest_budget, budget);
-    return run_activation(p, first, group_body, budget, after);
-  }
+// An activation whose key was met before in the line: replayed when its outcome is
+// recorded and the budget suffices, otherwise run and recorded.
+[[gnu::noinline]] bool run_or_replay(Parse& p, const MemoKey& key, std::size_t first,
+                                     bool group_body, int budget, std::size_t* after) {
   std::span<const uint8_t> tokens;
   const MemoOutcome* recorded = p.memo->find(key, &tokens);
   if (recorded != nullptr && budget - recorded->depth > kBudgetFloor) {
@@ -510,6 +507,27 @@ bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::siz
   return success;
 }
 
+// Every activation starts here. With the memo, an activation met a second time in this
+// line runs and has its outcome recorded, and from the third time on it is replayed.
+// What an activation does depends on its key and its budget only: the accept and abort
+// flags are clear whenever one starts (after either, no element runs), and no element
+// reads TVECT bytes. The budget matters only where it runs out, so an outcome is
+// replayed for any budget that keeps its deepest nested activation above the floor;
+// with less, the activation aborts, and it runs to do so. The furthest position needs
+// no record: it only grows, and a replayed activation's elements raised it when they ran.
+[[gnu::always_inline]] inline bool activate(Parse& p, std::size_t first, bool group_body,
+                                            int budget, std::size_t* after) {
+  if (p.memo == nullptr) return run_activation(p, first, group_body, budget, after);
+  const MemoKey key{static_cast<uint32_t>(first & 0xFFFFFFFF), p.position, p.tvect.count,
+                    group_body};
+  if (p.accepted || p.aborted || first > 0xFFFFFFFF || !nests(p, first) ||
+      !p.memo->seen_before(key)) {
+    p.lowest_budget = std::min(p.lowest_budget, budget);
+    return run_activation(p, first, group_body, budget, after);
+  }
+  return run_or_replay(p, key, first, group_body, budget, after);
+}
+
 }  // namespace
 
 bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capacity,
@@ -538,8 +556,9 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
   std::size_t unused = 0;
   // The start activation is the one activation that cannot recur.
   const bool success = run_activation(p, start_node, false, kBudgetStart, &unused);
-  counts_of_last_parse = ParseCounts{p.elements, p.memo != nullptr, MemoStats{}};
-  if (p.memo != nullptr) counts_of_last_parse.memo_stats = p.memo->stats();
+  counts_of_last_parse.elements = p.elements;
+  counts_of_last_parse.memo = p.memo != nullptr;
+  counts_of_last_parse.memo_stats = p.memo != nullptr ? p.memo->stats() : MemoStats{};
   if (success) {
     *result = p.tvect.count;
     return true;

@@ -83,10 +83,12 @@ const std::vector<BenchLine> kTestLines = {
     {"gfail", "SET HOST"},
 };
 
-// Lines for the shipped table: typical statements, then the deepest nests a 256-character
-// line can hold within the nesting budget (32 brackets in a numeric expression, 41 around
-// a condition, 20 in an IF whose comparison has bracketed operands), with shallower ones
-// that show the plain engine's doubling.
+// Lines for the shipped table: typical statements, then nests. The deepest nests that a
+// 256-character line allows within the budget: 29 brackets in a numeric expression parse
+// (32 still run out of TVECT, not of budget), 31 around a condition, 27 around the
+// comparison of IF ... GOTO, 38 NOT ( ... ) around a ZERO test; shallower ones show the
+// plain engine doubling its time with each level; the last is the costliest line a
+// search for one found. The plain engine runs only where it ends in reasonable time.
 const std::vector<BenchLine> kScriptLines = {
     {"empty", ""},
     {"comment", "* anything at all"},
@@ -96,23 +98,31 @@ const std::vector<BenchLine> kScriptLines = {
     {"assignment", "N1 = N2 + 3 * N4[5] - 0x10"},
     {"goto_label", "GOTO LOOPSTART"},
     {"if_goto", "IF N1 EQ 3 AND N2 LT N3 GOTO DONE"},
+    {"if_alone", "IF NOT (SUCCESS OR FOUND) XOR ZERO N1"},
     {"string_assignment", "S1 = \"name: \" & S2(1:8) & \" at \" & S3"},
     {"locate_print", "LOCATE N1+2, 10 PRINT \"ready\""},
+    {"strfmt", "STRFMT S1, \"%d %s\", N1, S2"},
+    {"set_zmodem", "SET ZMODEM AUTO ON"},
     {"syntax_error", "WAIT FOR IT"},
     {"sum_27_terms", "N1=1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1"},
     {"brackets_4", "N1=" + nest(4, "(", "1", ")")},
     {"brackets_8", "N1=" + nest(8, "(", "1", ")")},
     {"brackets_12", "N1=" + nest(12, "(", "1", ")")},
     {"brackets_16", "N1=" + nest(16, "(", "1", ")")},
-    {"brackets_32", "N1=" + nest(32, "(", "1", ")"), false},
+    {"brackets_29_deepest", "N1=" + nest(29, "(", "1", ")"), false},
+    {"brackets_32_tvect_full", "N1=" + nest(32, "(", "1", ")"), false},
     {"while_conditions_4", "WHILE " + nest(4, "(", "SUCCESS", ")")},
     {"while_conditions_8", "WHILE " + nest(8, "(", "SUCCESS", ")")},
     {"while_conditions_12", "WHILE " + nest(12, "(", "SUCCESS", ")")},
-    {"while_conditions_41", "WHILE " + nest(41, "(", "SUCCESS", ")"), false},
-    {"if_conditions_4", "IF " + nest(4, "(", "N1 EQ 1", ")") + " GOTO DONE"},
-    {"if_conditions_8", "IF " + nest(8, "(", "N1 EQ 1", ")") + " GOTO DONE"},
-    {"if_conditions_37", "IF " + nest(37, "(", "N1 EQ 1", ")") + " GOTO DONE", false},
-    {"if_mixed_20", "IF " + nest(20, "(", "N1 EQ " + nest(10, "(", "1", ")"), ")") + " GOTO DONE",
+    {"while_conditions_31_deepest", "WHILE " + nest(31, "(", "SUCCESS", ")"), false},
+    {"if_goto_conditions_4", "IF " + nest(4, "(", "N1 EQ 1", ")") + " GOTO DONE"},
+    {"if_goto_conditions_8", "IF " + nest(8, "(", "N1 EQ 1", ")") + " GOTO DONE"},
+    {"if_goto_conditions_27_deepest", "IF " + nest(27, "(", "N1 EQ 1", ")") + " GOTO DONE", false},
+    {"until_not_38_deepest", "UNTIL " + nest(38, "NOT (", "ZERO N1", ")") + " AND FOUND", false},
+    {"costliest_found",
+     "UNTI1111 (NOT ((NOT((NOT(((NOT (NOT (NOT (NOT  (NOT(NOT (NOT NOT (NOTNOT ((NOT NOT (NOT "
+     "(((NOT (NOT(  (NOT  ((NOT(NOT (NOT  (NOT (NOT (NOT(((NOT  (( (\"N+ aOT  D (1\" 1NOT ()R: "
+     "SUC,C\"a\"E1RO a(SUCCESZ+RNX1[ + :N1a\"SU]1\"a\"NOT(S(((11N1C\"SE[)() AND ,\"a\"1\"SUC",
      false},
 };
 

@@ -31,17 +31,15 @@ uint16_t token_length(const MemoKey& key, const MemoOutcome& outcome) {
 
 }  // namespace
 
-void ActivationMemo::start_line() {
-  // On wrapping, entries of the old generation 1 would look current.
-  if (++generation_ == 0) {
-    for (Slot& s : slots_) s.generation = 0;
-    generation_ = 1;
-  }
-  if (++seen_line_ == 0) {
-    seen_.fill(0);
-    seen_line_ = 1;
-  }
-  stats_ = MemoStats{};
+// The generation wrapped: outcomes of the old generation 1 would look current.
+void ActivationMemo::new_generation_count() {
+  for (Slot& s : slots_) s.generation = 0;
+  generation_ = 1;
+}
+
+void ActivationMemo::new_seen_count() {
+  seen_.fill(0);
+  seen_line_ = 1;
 }
 
 const MemoOutcome* ActivationMemo::find(const MemoKey& key, std::span<const uint8_t>* tokens) {

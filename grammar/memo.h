@@ -55,7 +55,11 @@ struct MemoStats {
 class ActivationMemo {
  public:
   // Forgets every outcome and every key seen (cheaply: a new generation) and the counts.
-  void start_line();
+  void start_line() {
+    if (++generation_ == 0) new_generation_count();
+    if (++seen_line_ == 0) new_seen_count();
+    stats_ = MemoStats{};
+  }
 
   // Whether the key has been met before in this line; marks it as met. A key met once
   // only is not worth recording: most activations of a line never recur, and one that
@@ -89,6 +93,9 @@ class ActivationMemo {
   [[nodiscard]] const MemoStats& stats() const { return stats_; }
 
  private:
+  void new_generation_count();
+  void new_seen_count();
+
   struct Slot {
     uint32_t generation;  // the slot holds an outcome of this line when it equals generation_
     MemoKey key;

@@ -5,23 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
-bool TableFacts::start_line(std::span<const uint8_t> table) {
-  if (table.size() > kFactOffsets) return false;
-  table_ = table;
-  ++line_;
-  if (line_ == 0) {  // wrapped: a block stamped in the old line 1 would look checked
-    checked_.fill(0);
-    line_ = 1;
-  }
-  if (table.data() != learnt_from_ || table.size() != learnt_size_) learn_table();
-  return true;
+// The line count wrapped: a block stamped in the old line 1 would look checked.
+void TableFacts::new_line_count() {
+  checked_.fill(0);
+  line_ = 1;
 }
 
 // Forgets everything and takes the current table as the one facts are learnt from.
 void TableFacts::learn_table() {
   const std::size_t size = table_.size();
   std::copy(table_.begin(), table_.end(), copy_.begin());
-  for (auto& stops : stops_) std::fill_n(stops.begin(), size, uint16_t{0});
+  std::fill_n(stops_.begin(), size, uint16_t{0});
   std::fill_n(shapes_.begin(), size, Shape::kNotLearnt);
   std::fill_n(checked_.begin(), size / kFactBlock + 1, line_);
   learnt_from_ = table_.data();
@@ -41,9 +35,9 @@ bool TableFacts::block_holds(std::size_t block) {
   return true;
 }
 
-void TableFacts::learn_stop(Scan scan, std::size_t at, std::size_t found) {
-  if (at >= table_.size() || found >= table_.size()) return;
-  stops_[static_cast<std::size_t>(scan)][at] = static_cast<uint16_t>(found + 1);
+void TableFacts::learn_stop(std::size_t at, std::size_t found) {
+  if (at >= table_.size() || found >= table_.size() || found < at) return;
+  stops_[at] = static_cast<uint16_t>(found + 1);
 }
 
 void TableFacts::learn_shape(std::size_t first, Shape shape) {

@@ -10,11 +10,6 @@
 #include <cstdint>
 #include <span>
 
-// The two scans the engine makes from an element: after it failed (to the next ALT,
-// ENDGROUP or END at its level) and after it completed its alternative (to the ENDGROUP
-// or END of its level).
-enum class Scan : uint8_t { kAfterFailure, kLevelEnd };
-
 // Whether an activation entered at an offset holds a CALL or a GROUP before its END
 // or ENDGROUP.
 enum class Shape : uint8_t { kNotLearnt, kFlat, kNesting };
@@ -28,12 +23,21 @@ class TableFacts {
  public:
   // Called at the start of every line, with the line's table. False when the table
   // is too large to keep facts for.
-  bool start_line(std::span<const uint8_t> table);
+  bool start_line(std::span<const uint8_t> table) {
+    if (table.size() > kFactOffsets) return false;
+    table_ = table;
+    if (++line_ == 0) new_line_count();
+    if (table.data() != learnt_from_ || table.size() != learnt_size_) learn_table();
+    return true;
+  }
 
-  // The stop of the scan from `at`, when learnt from the same bytes as the table has.
-  [[nodiscard]] bool stop(Scan scan, std::size_t at, std::size_t* found) {
+  // The stop of the scan from the element at `at`, when learnt from the bytes that the
+  // table still has. The engine scans from an element after it failed, or after it
+  // completed its alternative (END, FINISH, ALT); no element does both, so an offset
+  // has one stop.
+  [[nodiscard]] bool stop(std::size_t at, std::size_t* found) {
     if (at >= table_.size()) return false;
-    const uint16_t fact = stops_[static_cast<std::size_t>(scan)][at];
+    const uint16_t fact = stops_[at];
     if (fact == 0) return false;
     const std::size_t stop_at = fact - 1u;
     for (std::size_t block = at / kFactBlock; block <= stop_at / kFactBlock; ++block) {
@@ -42,7 +46,7 @@ class TableFacts {
     *found = stop_at;
     return true;
   }
-  void learn_stop(Scan scan, std::size_t at, std::size_t found);
+  void learn_stop(std::size_t at, std::size_t found);
 
   // Shapes need no check: a wrong one would only decide whether an outcome is recorded.
   [[nodiscard]] Shape shape(std::size_t first) const {
@@ -52,10 +56,11 @@ class TableFacts {
 
  private:
   void learn_table();
+  void new_line_count();
   bool block_holds(std::size_t block);
 
   // Stops are kept as offset + 1, 0 when not learnt.
-  std::array<std::array<uint16_t, kFactOffsets>, 2> stops_{};
+  std::array<uint16_t, kFactOffsets> stops_{};
   std::array<Shape, kFactOffsets> shapes_{};
   std::array<uint8_t, kFactOffsets> copy_{};  // the table the facts were learnt from
   std::array<uint32_t, kFactOffsets / kFactBlock + 1> checked_{};  // line of the last compare
