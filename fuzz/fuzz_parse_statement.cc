@@ -3,7 +3,7 @@
 // length behind a statement head with a known code, with variable and label
 // references in their forms; a failure leaves a known reason byte and a furthest
 // position within the line; the memo and the plain engine give the same result,
-// byte for byte.
+// byte for byte, and the memo keeps every line to at most a million elements.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -131,6 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   set_parse_memo(true);
   const Parse memo = run(text, memo_tvect);
+  // With the memo a line costs at most some thousands of elements; far more means a
+  // repeated activation was parsed again, which can grow exponentially.
+  constexpr uint64_t kMemoElements = 1000000;
+  require(last_parse_counts().elements <= kMemoElements,
+          "with the memo no line takes more than a million elements");
   if (memo.ok) {
     check_success(memo.tvect, memo.result);
   } else {
