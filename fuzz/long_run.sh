@@ -5,13 +5,13 @@
 # corpus, its size, and the inputs kept for crashes, timeouts and memory blow-ups.
 #   fuzz/long_run.sh BUILD_DIR WORK_DIR [MINUTES] [JOBS]
 # BUILD_DIR is a build with -DTAVIQ_FUZZ=ON and its `fuzz` target built. MINUTES 0
-# only reports on a WORK_DIR that earlier runs left.
+# only reports on a WORK_DIR that earlier runs left. TARGETS may name fewer targets.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$2
 minutes=${3:-10}
 jobs=${4:-2}
-targets=(fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32)
+read -r -a targets <<<"${TARGETS:-fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32}"
 mkdir -p "$work/findings" "$work/logs"
 work=$(cd "$work" && pwd)
 
