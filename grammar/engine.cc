@@ -6,7 +6,6 @@
 #include "grammar/engine.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <span>
 
@@ -34,13 +33,13 @@ struct Parse {
   uint16_t furthest;
   bool accepted;
   bool aborted;
+  uint64_t elements;  // elements executed, for the counts of the last parse
   // The memo engine only (the plain engine leaves these unused):
   ActivationMemo* memo;        // nullptr: the plain engine
   bool learn;                  // table facts are kept (the table is small enough)
   bool recording;              // outcomes may be recorded
   uint32_t first_byte_writes;  // writes (or overflows) that reached the first TVECT byte
   int lowest_budget;           // the lowest budget an activation was entered with
-  uint64_t elements;           // elements executed
 };
 
 // One memo for every line: a static object, far too large for the stack.
@@ -439,8 +438,9 @@ bool replay(Parse& p, const MemoKey& key, int budget, const MemoOutcome& o,
   return o.success;
 }
 
-// Walks the activation's elements up to its END or ENDGROUP. An element that cannot be
-// stepped over counts as nesting: such an activation is simply recorded.
+// Whether the activation entered at `first` holds a CALL or a GROUP before its END or
+// ENDGROUP. An element that cannot be stepped over counts as nesting: such an activation
+// is simply recorded.
 Shape shape_of(const Parse& p, std::size_t first) {
   std::size_t at = first;
   for (;;) {
@@ -459,8 +459,8 @@ Shape shape_of(const Parse& p, std::size_t first) {
   }
 }
 
-// One that holds neither costs at most its own elements, less than looking it up, so
-// it is not recorded: the memo is needed only where activations nest.
+// An activation that holds neither costs at most its own elements, less than recording
+// it, so it is not recorded: the memo is needed only where activations nest.
 [[gnu::always_inline]] inline bool nests(const Parse& p, std::size_t first) {
   if (!p.learn) return shape_of(p, first) == Shape::kNesting;
   Shape shape = table_facts.shape(first);
@@ -518,14 +518,12 @@ Shape shape_of(const Parse& p, std::size_t first) {
 [[gnu::always_inline]] inline bool activate(Parse& p, std::size_t first, bool group_body,
                                             int budget, std::size_t* after) {
   if (p.memo == nullptr) return run_activation(p, first, group_body, budget, after);
-  const MemoKey key{static_cast<uint32_t>(first & 0xFFFFFFFF), p.position, p.tvect.count,
-                    group_body};
-  if (p.accepted || p.aborted || first > 0xFFFFFFFF || !nests(p, first) ||
-      !p.memo->seen_before(key)) {
-    p.lowest_budget = std::min(p.lowest_budget, budget);
-    return run_activation(p, first, group_body, budget, after);
+  if (!p.accepted && !p.aborted && first <= 0xFFFFFFFF && nests(p, first)) {
+    const MemoKey key{static_cast<uint32_t>(first), p.position, p.tvect.count, group_body};
+    if (p.memo->seen_before(key)) return run_or_replay(p, key, first, group_body, budget, after);
   }
-  return run_or_replay(p, key, first, group_body, budget, after);
+  p.lowest_budget = std::min(p.lowest_budget, budget);
+  return run_activation(p, first, group_body, budget, after);
 }
 
 }  // namespace
@@ -543,12 +541,12 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
           0,
           false,
           false,
+          0,
           memo_on ? &memo_store : nullptr,
           false,
           true,
           0,
-          kBudgetStart,
-          0};
+          kBudgetStart};
   if (p.memo != nullptr) p.memo->start_line();
   if (p.memo != nullptr) p.learn = table_facts.start_line(p.table);
   // A failure that writes nothing must not report a reason left by an earlier line.

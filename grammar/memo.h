@@ -44,7 +44,6 @@ inline constexpr std::size_t kMemoSeenEntries = std::size_t{1} << 10;
 
 // Counts for the current line, for tests and the benchmark.
 struct MemoStats {
-  uint32_t first_sights = 0;  // activations whose key had not been met in the line
   uint32_t lookups = 0;
   uint32_t hits = 0;
   uint32_t stored = 0;       // outcomes recorded
@@ -72,7 +71,6 @@ class ActivationMemo {
     uint16_t& entry = seen_[(mixed * 0x9E3779B1u) >> 16 & (kMemoSeenEntries - 1)];
     if (entry == seen_line_) return true;
     entry = seen_line_;
-    ++stats_.first_sights;
     return false;
   }
 

@@ -995,16 +995,24 @@ class LineMaker {
   std::vector<std::string> statements_;
 };
 
-TEST(MemoDifferential, GeneratedCorpus) {
-  LineMaker maker(1220);
+// 100,000 lines in four parts of their own seed, so that CTest runs them side by side.
+constexpr int kCorpusParts = 4;
+constexpr int kCorpusLines = 100000;
+
+class GeneratedCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(GeneratedCorpus, PlainAndMemoAgree) {
+  LineMaker maker(static_cast<uint32_t>(1220 + GetParam()));
   EXPECT_GT(maker.keyword_count(), 300u);
   Differences differences;
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < kCorpusLines / kCorpusParts; ++i) {
     const LineMaker::Line line = maker.line();
     differences.check(script_grammar(), line.text, line.capacity);
   }
   EXPECT_EQ(differences.found, 0u) << "of " << differences.lines << " lines";
 }
+
+INSTANTIATE_TEST_SUITE_P(MemoDifferential, GeneratedCorpus, ::testing::Range(0, kCorpusParts));
 
 // ---------------------------------------------------------------- deep nests
 
