@@ -556,8 +556,9 @@ TEST(ScriptGrammar, FullTvectAtTheLabel) {
 // ---------------------------------------------------------------- nesting budget
 
 // Each bracket of a numeric expression costs 58 units (num-expr, operand, the operand's
-// group, paren-expr); 33 brackets run out, and so do 42 around a condition. The depths
-// that fit take exponential time (the benchmark has figures) and are not parsed here.
+// group, paren-expr); 33 brackets run out, and so do 42 around a condition (from 32 on).
+// The deepest nests that fit are parsed in memo_test.cc, where the plain engine's
+// exponential time is measured against the memo's.
 TEST(ScriptGrammar, BudgetRunsOutInDeepBrackets) {
   const std::string deep_expr = "N1=" + std::string(33, '(') + "1" + std::string(33, ')');
   const std::string deep_cond = "WHILE " + std::string(42, '(') + "SUCCESS" + std::string(42, ')');
