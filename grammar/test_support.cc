@@ -23,23 +23,6 @@ std::string value_text(uint32_t v, uint32_t hex_from) {
   return buf;
 }
 
-std::string quoted(std::span<const uint8_t> bytes) {
-  std::string s = "\"";
-  for (uint8_t b : bytes) {
-    if (b == '"' || b == '\\') {
-      s += '\\';
-      s += static_cast<char>(b);
-    } else if (b >= 0x20 && b < 0x7F) {
-      s += static_cast<char>(b);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", b);
-      s += buf;
-    }
-  }
-  return s + "\"";
-}
-
 }  // namespace
 
 Grammar must_assemble(std::string_view source) {
@@ -80,10 +63,10 @@ std::string dump_tvect(std::span<const uint8_t> t) {
         s += value_text(word(at + 1) | word(at + 3) << 16, 0x80000000u);
         break;
       case Token::TEXT:
-        s += "T" + quoted(t.subspan(at + 2, t[at + 1]));
+        s += "T" + quoted_bytes(t.subspan(at + 2, t[at + 1]));
         break;
       case Token::NAME:
-        s += "N" + quoted(t.subspan(at + 2, t[at + 1]));
+        s += "N" + quoted_bytes(t.subspan(at + 2, t[at + 1]));
         break;
       case Token::KEYWORD: {
         s += "K[";

@@ -639,6 +639,8 @@ std::string element_text(std::span<const uint8_t> t, std::size_t at,
 
 }  // namespace
 
+std::string quoted_bytes(std::span<const uint8_t> bytes) { return quoted(bytes); }
+
 uint16_t Grammar::offset(std::string_view name) const {
   for (const auto& [n, at] : nodes) {
     if (n == name) return at;

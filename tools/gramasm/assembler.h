@@ -53,6 +53,10 @@ struct OpCounts {
 // Reads the bytes back from a generated fragment (comment lines skipped).
 [[nodiscard]] bool parse_inc(std::string_view inc, std::vector<uint8_t>* bytes, std::string* error);
 
+// Bytes in the notation's double quotes: '"' and '\\' escaped, bytes outside
+// printable ASCII as \xHH.
+[[nodiscard]] std::string quoted_bytes(std::span<const uint8_t> bytes);
+
 // The table as text: one group of lines per node (names taken from `nodes` when
 // given), each element with its offset, opcode name and operands.
 [[nodiscard]] std::string dump_table(
