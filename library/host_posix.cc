@@ -711,14 +711,20 @@ DosTime PosixHost::get_time() {
 uint8_t PosixHost::current_drive() { return kDriveC; }
 
 // The host's current directory without its leading '/', with '\' between the
-// components; cut to 63 characters, the most that DOS keeps.
+// components. DOS keeps at most 63 characters; a longer directory (or one the host
+// cannot name) is given as its first 62 characters and the byte 0x01, which no
+// name on the host matches, so that a relative name in it fails to open (3)
+// instead of reaching an ancestor directory, a sibling or the root.
 DosError PosixHost::current_directory(uint8_t drive, char* dir64) {
   if (drive != 0 && drive != kDriveC + 1) {
     return kErrorDrive;
   }
+  constexpr char kUnnamable = '\x01';
   std::array<char, kHostPathSize> cwd{};
   if (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-    return dos_error_of_errno(errno);
+    dir64[0] = kUnnamable;
+    dir64[1] = '\0';
+    return 0;
   }
   const char* p = cwd.data();
   if (*p == '/') {
@@ -727,6 +733,9 @@ DosError PosixHost::current_directory(uint8_t drive, char* dir64) {
   size_t i = 0;
   for (; p[i] != '\0' && i + 1 < kDirectorySize; ++i) {
     dir64[i] = p[i] == '/' ? '\\' : p[i];
+  }
+  if (p[i] != '\0') {
+    dir64[i - 1] = kUnnamable;
   }
   dir64[i] = '\0';
   return 0;

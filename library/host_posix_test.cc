@@ -96,7 +96,8 @@ TEST(PosixHost, CurrentDirectory) {
   std::filesystem::create_directories("Deeper/" + std::string(80, 'd'));
   std::filesystem::current_path("Deeper/" + std::string(80, 'd'));
   ASSERT_EQ(host.current_directory(0, dir.data()), 0);
-  EXPECT_EQ(std::string(dir.data()), (want + "\\Deeper\\" + std::string(80, 'd')).substr(0, 63));
+  EXPECT_EQ(std::string(dir.data()),
+            (want + "\\Deeper\\" + std::string(80, 'd')).substr(0, 62) + '\x01');
   std::filesystem::current_path("/");
   ASSERT_EQ(host.current_directory(0, dir.data()), 0);
   EXPECT_EQ(std::string(dir.data()), "");
@@ -545,4 +546,28 @@ TEST(PosixHost, DeleteRefusesWhatIsNotAFile) {
   EXPECT_TRUE(std::filesystem::exists("FILE.TXT"));
   EXPECT_EQ(host.delete_file("FILE.TXT"), 0);
   EXPECT_FALSE(std::filesystem::exists("FILE.TXT"));
+}
+
+// A current directory longer than DOS can hold is not cut to an ancestor: a relative
+// name there fails to open, and a create makes nothing, where a cut at a separator
+// would have reached the ancestor's file of the same name.
+TEST(PosixHost, TooLongCurrentDirectoryNamesNothing) {
+  ScratchDir scratch;
+  PosixHost host;
+  ScopedHost use(host);
+  // Pad the first component so that the 63-character cut falls on a separator.
+  const size_t base = scratch.path().size() - 1;  // without the leading '/'
+  ASSERT_LT(base + 2, 62u);
+  const std::string first(62 - base - 1, 'a');
+  const std::string deep = first + "/" + std::string(20, 'b');
+  std::filesystem::create_directories(deep);
+  ScratchDir::write(first + "/X.TXT", "ancestor's file");
+  std::filesystem::current_path(deep);
+  std::array<char, kExpandedNameSize> name{};
+  FNAME_EXPAND("X.TXT", name.data());
+  int16_t handle = -1;
+  EXPECT_EQ(OPEN_RO(name.data(), &handle), 3);
+  EXPECT_EQ(CREATE(name.data(), 0, &handle), 3);
+  EXPECT_EQ(ScratchDir::read(scratch.path() + "/" + first + "/X.TXT"), "ancestor's file");
+  std::filesystem::current_path("/");
 }
