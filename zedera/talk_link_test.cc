@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ std::string default_path() {
 
 class Link : public ::testing::Test {
  protected:
+  // A short current directory, so the expanded default path fits however deep the
+  // build folder lies.
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path("/tmp");
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  std::filesystem::path previous_;
   TalkSetup setup_;
   RecordingHost& host_ = setup_.host;
 };

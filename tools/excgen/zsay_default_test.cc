@@ -3,6 +3,7 @@
 // in a scratch folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ Strings spoken_by_zsay(const ScratchDir& scratch, const std::string& name, Strin
 }
 
 TEST(ZsayDefaultExceptions, TheShippedFileIsLoadedUnlessToldOtherwise) {
+  // The module holds a driver path of at most 81 characters (zsay refuses more).
+  if (std::string(ZSAY_PATH).rfind('/') + std::strlen("/VOICE.EXE") > 81) {
+    GTEST_SKIP() << "the build folder is too deep for the module's 81-character driver path";
+  }
   ASSERT_FALSE(driver_listening()) << "a voice driver is already resident";
   // The first entry of the shipped file, in the letter case of running text.
   const std::string shipped = read_text(SHIPPED_EXCEPTION_FILE);

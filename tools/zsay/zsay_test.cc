@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -58,6 +59,10 @@ TEST(Pieces, NoPieceExceedsEightyAndNothingIsLost) {
 }
 
 TEST(ZsayCommandLine, ErrorsBeforeTheModuleIsOpened) {
+  // The module holds a driver path of at most 81 characters (zsay refuses more).
+  if (std::string(ZSAY_PATH).rfind('/') + std::strlen("/VOICE.EXE") > 81) {
+    GTEST_SKIP() << "the build folder is too deep for the module's 81-character driver path";
+  }
   struct Case {
     const char* name;
     Strings args;
@@ -95,6 +100,11 @@ class Zsay : public ::testing::Test {
   void SetUp() override {
     if (!HAVE_ZEDERA) {
       GTEST_SKIP() << "zedera.so is not built";
+    }
+    // The module holds a driver path of at most 81 characters (zsay refuses more).
+    const std::string zsay = ZSAY_PATH;
+    if (zsay.substr(0, zsay.rfind('/')).size() + std::strlen("/VOICE.EXE") > 81) {
+      GTEST_SKIP() << "the build folder is too deep for the module's 81-character driver path";
     }
     ASSERT_FALSE(driver_listening()) << "a voice driver is already resident";
   }
