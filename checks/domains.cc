@@ -3,6 +3,7 @@
 // drives the label references and the unreachable marking of labels.cc.
 #include "checks/checks.h"
 #include "checks/message_text.h"
+#include "checks/statement_codes.h"
 #include "checks/tvect_walk.h"
 #include "compiler/messages.h"
 #include "compiler/state.h"
@@ -14,38 +15,6 @@ std::array<DomainEntry, kDomainCapacity> domain_stack;
 uint16_t domain_depth = 0;
 
 namespace {
-
-// Statement codes the domain checks act on.
-enum Code : uint16_t {
-  kAcce = 1,
-  kBye = 17,
-  kCase = 18,
-  kConn = 27,
-  kDefa = 37,
-  kDo = 47,
-  kElse = 54,
-  kEndc = 57,
-  kEndf = 58,
-  kEndi = 59,
-  kEnds = 60,
-  kEndw = 61,
-  kExec = 63,
-  kExit = 64,
-  kFor = 75,
-  kFret = 80,
-  kGosu = 86,
-  kGoto = 87,
-  kIf = 89,
-  kOn = 117,
-  kQuit = 124,
-  kRetu = 129,
-  kSwit = 154,
-  kTerm = 155,
-  kUnti = 161,
-  kWhil = 167,
-  kWope = 168,
-  kElseWithStatement = 1003,
-};
 
 MessageText message;
 

@@ -1,16 +1,12 @@
 #include <cstdio>
 #include <string>
 
+#include "checks/statement_codes.h"
 #include "checks/test_support.h"
 
 namespace {
 
 constexpr uint16_t kLabelLine = 0;
-constexpr uint16_t kGoto = 87;
-constexpr uint16_t kGosu = 86;
-constexpr uint16_t kOn = 117;
-constexpr uint16_t kDo = 47;
-constexpr uint16_t kIf = 89;
 
 std::string name_text(const LabelName& name) { return std::string(name.begin(), name.end()); }
 

@@ -1,12 +1,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "checks/statement_codes.h"
 #include "checks/test_support.h"
 
 namespace {
 
-constexpr uint16_t kNumericAssign = 1000;
-constexpr uint16_t kIfWithStatement = 1002;
 constexpr uint16_t kNumeric = 0;
 constexpr uint16_t kString = 1;
 constexpr uint16_t kDynamic = 2;
