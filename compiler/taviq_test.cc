@@ -12,50 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "compiler/test_run.h"
 #include "library/host_fake.h"
 
 namespace {
 
-class TaviqRunTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tvqXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(getcwd(previous_.data(), previous_.size()), previous_.data());
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    // The DOS form of the folder, as FNAME_EXPAND writes it.
-    dos_dir_ = "C:" + dir_;
-    for (char& ch : dos_dir_) ch = ch == '/' ? '\\' : ch;
-  }
-  void TearDown() override {
-    for (const std::string& name : created_) std::remove((dir_ + "/" + name).c_str());
-    ASSERT_EQ(chdir(previous_.data()), 0);
-    rmdir(dir_.c_str());
-  }
-  void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-    created_.push_back(name);
-  }
-  // The text with each '@' replaced by the scratch folder's DOS name.
-  std::string in_dir(const std::string& text) const {
-    std::string result;
-    for (char ch : text) result += ch == '@' ? dos_dir_ : std::string(1, ch);
-    return result;
-  }
-  int run(std::vector<const char*> args) {
-    args.insert(args.begin(), "taviq");
-    fake_.set_arguments(static_cast<int>(args.size()), args.data());
-    ScopedHost use(fake_);
-    return taviq_main();
-  }
-
-  FakeHost fake_;
-  std::string dir_;
-  std::string dos_dir_;
-  std::array<char, 4096> previous_{};
-  std::vector<std::string> created_;
-};
+using TaviqRunTest = TaviqRun;
 
 // The blank lines of the end-of-run checks and of the summary, then its counters.
 const std::string kEmptySummary =
