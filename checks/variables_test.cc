@@ -196,6 +196,15 @@ TEST_F(Report, EveryEvenNumberWraps) {
             "              N98\r\n");
 }
 
+// N26 ends at column 71 exactly: the line is full, so N28 starts the next one.
+TEST_F(Report, EntryEndingAtColumn71Wraps) {
+  use({0, 2, 4}, numeric_used.data());
+  for (int n = 10; n <= 28; n += 2) numeric_used[static_cast<size_t>(n)] = 0xFF;
+  EXPECT_EQ(report(),
+            "Numeric vars: N0, N2, N4, N10, N12, N14, N16, N18, N20, N22, N24, N26\r\n"
+            "              N28\r\n");
+}
+
 // A wrap that leaves nothing pending prints no empty continuation line; the
 // widest entries ("V10-V12, ") still fit the line.
 TEST_F(Report, WrapAtTheLastEntry) {
