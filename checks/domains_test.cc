@@ -100,6 +100,10 @@ TEST_F(DomainScripts, Table) {
            "WARNING: Incomplete FOR domain starting:     4\r\n"
            "WARNING: Incomplete IF/ELSE domain starting:     2\r\n",
        2},
+      {"ELSE with a statement inside an ELSE domain",
+       {{1, kIf}, {2, kElse}, {3, kElseWithStatement}, {4, kEndi}},
+       std::string(kOverlap) + ".......  Current domain is ELSE starting:     2\r\n",
+       1},
       {"ELSE with a statement inside a WHILE",
        {{1, kWhil}, {2, kElseWithStatement}, {3, kEndw}},
        std::string(kOverlap) + ".......  Current domain is WHILE starting:     1\r\n",
