@@ -210,6 +210,7 @@ TEST_F(WriterTest, LabelForms) {
            Case{"eight letters, token", kToken, "ABCDEFGH  :", "ABCDEFGH:\r"},
            Case{"eight letters, prefix", kPrefix, "ABCDEFGH  :", "ABCDEFGH:\r"},
            Case{"nine characters stay", kFull, "ABCDEFGH:", "ABCDEFGH:\r"},
+           Case{"nine with a blank before the colon stay", kFull, "ABCDEFG :", "ABCDEFG :\r"},
            Case{"blanks inside the first eight go", kFull, "MY LABEL1:", "MY LABEL:\r"},
            Case{"trailing blanks of the eight go", kFull, "ABCDEFG HIJ:", "ABCDEFG:\r"},
        }) {
