@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,25 @@ TEST_F(Exceptions, ByteRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(load(c.contents), c.want);
+  }
+}
+
+// A key matches a word of exactly its characters: neither a key that begins the word
+// nor a word that begins a key is found, and the first line with the key wins.
+TEST_F(Exceptions, LookupMatchesWholeKeysOnly) {
+  load("HELLO=A\r\nHE=B\r\nHELLO=C\r\nHELLOS=D\r\n");
+  struct Case {
+    const char* word;
+    const char* want;
+  };
+  for (const Case& c : {Case{"HELLO", "A"}, Case{"HE", "B"}, Case{"HELLOS", "D"}, Case{"HELL", ""},
+                        Case{"H", ""}, Case{"HELLOX", ""}, Case{"HEX", ""}, Case{"HELLOSX", ""},
+                        Case{"JELLO", ""}}) {
+    SCOPED_TRACE(c.word);
+    const std::string word = c.word;
+    const std::span<const uint8_t> found =
+        find_exception({reinterpret_cast<const uint8_t*>(word.data()), word.size()});
+    EXPECT_EQ(std::string(found.begin(), found.end()), c.want);
   }
 }
 
