@@ -1,4 +1,5 @@
-# Fails when system code outside library/host_posix.cc includes a POSIX header.
+# Fails when system code outside the POSIX host (library/host_posix*.cc) includes a
+# POSIX header.
 # Tests (*_test.cc), test helpers (host_fake.*, test_*, *test_support*, *_probe.cc),
 # benchmarks (*_bench.cc) and tools/ may.
 # Run as: cmake -DROOT=<source tree> -P check_host_headers.cmake
@@ -23,7 +24,7 @@ foreach(folder library grammar compiler checks zedera)
     if(name MATCHES "_test\\.cc$" OR name MATCHES "_probe\\.cc$" OR
        name MATCHES "_bench\\.cc$" OR name MATCHES "^test_" OR
        name MATCHES "test_support" OR name MATCHES "^host_fake\\." OR
-       source MATCHES "/library/host_posix\\.cc$")
+       source MATCHES "/library/host_posix(_[a-z]+)?\\.cc$")
       continue()
     endif()
     file(STRINGS "${source}" lines REGEX "${include_pattern}")
@@ -35,6 +36,6 @@ foreach(folder library grammar compiler checks zedera)
 endforeach()
 
 if(offences)
-  message(FATAL_ERROR "POSIX headers outside library/host_posix.cc:\n${offences}")
+  message(FATAL_ERROR "POSIX headers outside library/host_posix*.cc:\n${offences}")
 endif()
-message(STATUS "Only library/host_posix.cc includes POSIX headers.")
+message(STATUS "Only library/host_posix*.cc include POSIX headers.")

@@ -51,6 +51,7 @@ TEST_F(Keyboard, EditsALine) {
       {"Right is a blank", std::string("A") + kRight + "B\r", "A B\r\n", "A B\r\n"},
       {"other extended keys are ignored", "A\x1b[AB\x1b[3~\x1bOH\x1b[1;5DC\r",
        "ABC\r\n", "ABC\r\n"},
+      {"Alt and a key is ignored, as a terminal sends it", "A\x1bxB\r", "AB\r\n", "AB\r\n"},
       {"LF is Enter", "ok\n", "ok\r\n", "ok\r\n"},
       {"keys used up are Enter", "abc", "abc\r\n", "abc\r\n"},
   };

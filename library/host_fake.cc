@@ -7,6 +7,19 @@ namespace {
 constexpr uint32_t kHundredthsPerDay = 24U * 60 * 60 * 100;
 constexpr Key kEnter{13, 0x1C};
 
+// The keys of the script, one byte after the other; none once they are used up.
+class ScriptedKeys : public KeySource {
+ public:
+  ScriptedKeys(const std::string& keys, size_t* position) : keys_(keys), position_(position) {}
+  int next_byte(int /*timeout_ms*/) override {
+    return *position_ < keys_.size() ? static_cast<uint8_t>(keys_[(*position_)++]) : kNoKeyByte;
+  }
+
+ private:
+  const std::string& keys_;
+  size_t* position_;
+};
+
 }  // namespace
 
 uint16_t FakeHost::version() { return version_ax; }
@@ -28,40 +41,18 @@ void FakeHost::put_screen(const uint8_t* bytes, uint16_t count) {
 
 bool FakeHost::key_waiting() { return true; }
 
+// The keys come through the POSIX host's decoding: the line ends of a stream, then
+// each key as a terminal sends it.
 Key FakeHost::read_key() {
+  ScriptedKeys more(keys, &key_position_);
   for (;;) {
-    if (key_position_ >= keys.size()) {
+    const int byte = more.next_byte(0);
+    if (byte == KeySource::kNoKeyByte) {
       return kEnter;
     }
-    const auto byte = static_cast<uint8_t>(keys[key_position_++]);
-    const bool was_after_cr = after_cr_;
-    after_cr_ = byte == '\r';
-    if (byte == '\n' && was_after_cr) {
-      continue;
+    if (!line_ends_.drop(static_cast<uint8_t>(byte))) {
+      return terminal_key(static_cast<uint8_t>(byte), more);
     }
-    if (byte == '\r' || byte == '\n') {
-      return kEnter;
-    }
-    if (byte == 8 || byte == 127) {
-      return Key{8, 0x0E};
-    }
-    if (byte != 0x1B) {
-      return Key{byte, 0};
-    }
-    const size_t start = key_position_ - 1;
-    if (key_position_ >= keys.size() ||
-        (keys[key_position_] != '[' && keys[key_position_] != 'O')) {
-      return Key{0x1B, 0x01};
-    }
-    ++key_position_;
-    while (key_position_ < keys.size()) {
-      const auto next = static_cast<uint8_t>(keys[key_position_++]);
-      if (next >= 0x40 && next <= 0x7E) {
-        break;
-      }
-    }
-    return key_of_escape(reinterpret_cast<const uint8_t*>(keys.data() + start),
-                         static_cast<uint16_t>(key_position_ - start));
   }
 }
 

@@ -20,9 +20,11 @@ class FakeHost : public PosixHost {
   std::string out;
   std::string screen;
 
-  // Keys, one byte each: CR or LF is Enter (an LF right after a CR is dropped),
-  // 8 and 127 Backspace; "\x1b[D" and "\x1b[C" are the Left and Right arrows, and
-  // any other ESC '[' or ESC 'O' sequence is another extended key (see key_of_escape).
+  // Keys, decoded as the POSIX host decodes them: CR or LF is Enter (an LF right
+  // after a CR is dropped), 8 and 127 Backspace; "\x1b[D" and "\x1b[C" are the Left
+  // and Right arrows, any other ESC '[' or ESC 'O' sequence is another extended key
+  // (see key_of_escape), ESC and another byte an extended key of scan code 0, and
+  // ESC at the end of the keys the Esc key.
   // When the keys are used up every further key is Enter, so key_waiting() is
   // always true.
   std::string keys;
@@ -70,7 +72,7 @@ class FakeHost : public PosixHost {
 
  private:
   size_t key_position_ = 0;
-  bool after_cr_ = false;
+  LineEnds line_ends_;
 };
 
 struct FakeExit {

@@ -1,6 +1,7 @@
 // The POSIX host: every DOS and BIOS service of host.h on Linux and other POSIX
-// systems. Declared here so that test hosts can derive from it; only
-// host_posix.cc includes system headers.
+// systems, one service per file (host_posix_names.cc, _files, _terminal, _keys,
+// _clock, _exec, _voice). Declared here so that test hosts can derive from it and
+// share its key decoding; only the host_posix*.cc files include system headers.
 #pragma once
 
 #include <array>
@@ -20,6 +21,35 @@ DosError dos_exec_error_of_errno(int host_errno);
 // bytes, final byte): the arrows, Home, End, Insert, Delete, Page Up and Page Down
 // become their extended keys; any other sequence is an extended key of scan code 0.
 Key key_of_escape(const uint8_t* sequence, uint16_t length);
+
+// Where the key decoding reads the bytes after the first of a key.
+class KeySource {
+ public:
+  static constexpr int kNoKeyByte = -1;
+  virtual ~KeySource() = default;
+  // The next byte, waiting at most timeout_ms; kNoKeyByte when none came in time or
+  // the input ended.
+  virtual int next_byte(int timeout_ms) = 0;
+};
+
+// The BIOS key of a byte as a terminal sends it: CR and LF are Enter, DEL and 8
+// Backspace, ESC alone the Esc key, ESC '[' or ESC 'O' and the rest of the
+// sequence (read from more) an extended key as key_of_escape gives it, ESC and any
+// other byte (Alt and a key) an extended key of scan code 0; any other byte itself.
+Key terminal_key(uint8_t first, KeySource& more);
+
+// The line ends of input that is not a terminal: an LF right after a CR belongs to
+// the CR and is dropped.
+class LineEnds {
+ public:
+  // True when byte is such an LF; every byte passes through here in order.
+  bool drop(uint8_t byte);
+  // The input ended: the next byte follows no CR.
+  void reset() { after_cr_ = false; }
+
+ private:
+  bool after_cr_ = false;
+};
 
 class PosixHost : public Host {
  public:
@@ -79,7 +109,7 @@ class PosixHost : public Host {
 
   bool key_pending_ = false;  // a key that key_waiting() has taken from the input
   Key pending_key_{};
-  bool after_cr_ = false;     // standard input that is not a terminal: the last byte was CR
+  LineEnds line_ends_;        // standard input that is not a terminal
   std::array<char, 101> voice_name_{};  // empty: the user's own driver name
 };
 
