@@ -1,8 +1,8 @@
 // The parse engine: a backtracking interpreter of the grammar table byte code. Nodes
 // and group bodies run as activations with restore points; alternatives are tried in
-// table order and the first that succeeds wins. Within one line a memo replays an
-// activation that recurs instead of running it again. The table's language is not
-// known here.
+// table order and the first that succeeds wins. With the memo on, every activation goes
+// through activate_with_memo (memo_replay.cc), which replays one that recurs within the
+// line. The table's language is not known here.
 #include "grammar/engine.h"
 
 #include <algorithm>
@@ -10,10 +10,8 @@
 #include <span>
 
 #include "grammar/actions.h"
-#include "grammar/memo.h"
-#include "grammar/table_facts.h"
-#include "grammar/table_format.h"
-#include "grammar/tvect.h"
+#include "grammar/memo_replay.h"
+#include "grammar/parse.h"
 #include "library/format.h"
 
 namespace {
@@ -22,40 +20,10 @@ constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kBackquote = '`';
 constexpr std::size_t kMaxTextScan = 0xFFFF;  // positions are 16-bit
 
-// Everything one call of PARSE_STATEMENT works on; reset at every call.
-struct Parse {
-  const uint8_t* text;
-  uint16_t text_length;
-  std::span<const uint8_t> table;
-  const GrammarDescriptor* grammar;
-  TvectWriter tvect;
-  uint16_t position;
-  uint16_t furthest;
-  bool accepted;
-  bool aborted;
-  uint64_t elements;  // elements executed, for the counts of the last parse
-  // The memo engine only (the plain engine leaves these unused):
-  ActivationMemo* memo;        // nullptr: the plain engine
-  bool learn;                  // table facts are kept (the table is small enough)
-  bool recording;              // outcomes may be recorded
-  uint32_t first_byte_writes;  // writes (or overflows) that reached the first TVECT byte
-  int lowest_budget;           // the lowest budget an activation was entered with
-};
-
 // One memo for every line: a static object, far too large for the stack.
 ActivationMemo memo_store;
 bool memo_on = true;
 ParseCounts counts_of_last_parse;
-
-// What the memo engine learns about the table as it meets it (the plain engine works
-// every scan out each time).
-TableFacts table_facts;
-
-// Every write to the first TVECT byte is counted, so that an activation knows whether
-// it changed the byte that carries the statement head or a failure reason.
-void note_first_byte(Parse& p) {
-  if (p.tvect.capacity > 0) ++p.first_byte_writes;
-}
 
 // TVECT writes by the engine's own elements. A write at count 0 lands in the first
 // byte; a failed one has set it to 0xFD.
@@ -160,7 +128,11 @@ bool make_scan(const Parse& p, Scan scan, std::size_t at, std::size_t* found) {
   return table_facts.stop(at, found) || learn_scan(p, scan, at, found);
 }
 
-bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after);
+// Every activation starts here.
+bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
+  if (p.memo != nullptr) return activate_with_memo(p, first, group_body, budget, after);
+  return run_activation(p, first, group_body, budget, after);
+}
 
 bool run_number(Parse& p) {
   uint32_t value = 0;
@@ -239,18 +211,7 @@ bool run_hook(Parse& p, std::size_t at, std::size_t size, uint32_t far_pointer) 
   if (hook == nullptr) return false;
   ActionCall call{p.table.subspan(at, size), p.text, p.text_length, p.position, p.tvect};
   const bool ok = hook(call);
-  if (p.memo != nullptr) {
-    // A hook writes from the token count on, and an overflow leaves the count at 1 with
-    // 0xFD in the first byte. So from count 0 the first byte was written when the count
-    // moved, and from 2 or more when the count came back as 1. From 1 the count cannot
-    // tell; no token is shorter than 2 bytes, so a hook never starts there, but if one
-    // did the memo would record nothing more in this line.
-    if (p.tvect.count == 1) {
-      p.recording = false;
-    } else if (p.tvect.count == 0 ? call.tvect.count != 0 : call.tvect.count == 1) {
-      note_first_byte(p);
-    }
-  }
+  if (p.memo != nullptr) note_hook_writes(p, p.tvect.count, call.tvect.count);
   if (!ok) return false;  // an overflow it met is already in the first byte
   p.position = call.position;
   p.tvect.count = call.tvect.count;
@@ -335,13 +296,18 @@ Result execute(Parse& p, std::size_t at, bool* clean, int budget, std::size_t* n
   return Result::kFailed;
 }
 
-// One activation: a node entered at `first` (through the start or a CALL) or a group
-// body entered at the element after its GROUP. Returns success with the position and
-// tokens it reached standing; on failure they are back where they were on entry. A
-// group body that succeeds sets *after to the element after its ENDGROUP.
-//
+}  // namespace
+
+TableFacts table_facts;
+
+// Every write to the first TVECT byte is counted, so that an activation knows whether
+// it changed the byte that carries the statement head or a failure reason.
+void note_first_byte(Parse& p) {
+  if (p.tvect.capacity > 0) ++p.first_byte_writes;
+}
+
 // The outcome depends only on (first, group_body, position, token count, budget) and
-// the table, text and capacity, which is what the memo keys on (activate below).
+// the table, text and capacity, which is what the memo keys on (memo_replay.cc).
 bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
   const uint16_t start_position = p.position;
   const uint16_t start_count = p.tvect.count;
@@ -381,10 +347,10 @@ bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, st
           continue;
         }
         if (op == Op::END || !group_body) return fail();
-        if ((iterations & 0xFF) < p.table[found + 1]) return fail();
+        if ((iterations & 0xFF) < p.table[found + kEndgroupMin]) return fail();
         p.position = restore_position;
         p.tvect.count = restore_count;
-        *after = found + 3;
+        *after = found + kEndgroupSize;
         return true;
       }
       case Result::kEndsAlternative: {
@@ -409,144 +375,28 @@ bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, st
     }
     // The iteration step.
     ++iterations;
-    if ((iterations & 0xFF) < p.table[endgroup + 2]) {
+    if ((iterations & 0xFF) < p.table[endgroup + kEndgroupMax]) {
       restore_position = p.position;
       restore_count = p.tvect.count;
       clean = true;
       at = first;
       continue;
     }
-    *after = endgroup + 3;
+    *after = endgroup + kEndgroupSize;
     return true;
   }
 }
-
-// Puts a recorded outcome in place as if the activation had run: its tokens copied back
-// at the count it started from, the first byte it left, the budget it reached down to,
-// the position and count it ended with.
-bool replay(Parse& p, const MemoKey& key, int budget, const MemoOutcome& o,
-            std::span<const uint8_t> tokens, std::size_t* after) {
-  std::copy(tokens.begin(), tokens.end(), p.tvect.bytes + key.count);
-  if (o.first_byte_written) {
-    p.tvect.bytes[0] = o.first_byte;
-    note_first_byte(p);
-  }
-  p.lowest_budget = std::min(p.lowest_budget, budget - o.depth);
-  p.position = o.end_position;
-  p.tvect.count = o.end_count;
-  if (o.success) *after = o.after;
-  return o.success;
-}
-
-// Whether the activation entered at `first` holds a CALL or a GROUP before its END or
-// ENDGROUP. An element that cannot be stepped over counts as nesting: such an activation
-// is simply recorded.
-Shape shape_of(const Parse& p, std::size_t first) {
-  std::size_t at = first;
-  for (;;) {
-    std::size_t size = 0;
-    if (!element_size(p.table, at, &size)) return Shape::kNesting;
-    switch (op_at(p, at)) {
-      case Op::CALL:
-      case Op::GROUP:
-        return Shape::kNesting;
-      case Op::END:
-      case Op::ENDGROUP:
-        return Shape::kFlat;
-      default:
-        at += size;
-    }
-  }
-}
-
-// An activation that holds neither costs at most its own elements, less than recording
-// it, so it is not recorded: the memo is needed only where activations nest.
-[[gnu::always_inline]] inline bool nests(const Parse& p, std::size_t first) {
-  if (!p.learn) return shape_of(p, first) == Shape::kNesting;
-  Shape shape = table_facts.shape(first);
-  if (shape == Shape::kNotLearnt) {
-    shape = shape_of(p, first);
-    table_facts.learn_shape(first, shape);
-  }
-  return shape == Shape::kNesting;
-}
-
-// An activation whose key was met before in the line: replayed when its outcome is
-// recorded and the budget suffices, otherwise run and recorded.
-[[gnu::noinline]] bool run_or_replay(Parse& p, const MemoKey& key, std::size_t first,
-                                     bool group_body, int budget, std::size_t* after) {
-  std::span<const uint8_t> tokens;
-  const MemoOutcome* recorded = p.memo->find(key, &tokens);
-  if (recorded != nullptr && budget - recorded->depth > kBudgetFloor) {
-    return replay(p, key, budget, *recorded, tokens, after);
-  }
-  // The lowest budget is gathered afresh, so that the depth this activation reached is
-  // known apart from what came before.
-  const int lowest_before = p.lowest_budget;
-  const uint32_t writes_before = p.first_byte_writes;
-  p.lowest_budget = budget;
-  std::size_t reached_after = *after;
-  const bool success = run_activation(p, first, group_body, budget, &reached_after);
-  *after = reached_after;
-  const int depth = budget - p.lowest_budget;
-  p.lowest_budget = std::min(lowest_before, p.lowest_budget);
-  if (!p.recording || p.accepted || p.aborted || reached_after > 0xFFFFFFFF || depth > 0xFFFF ||
-      (success && p.tvect.count < key.count)) {
-    return success;
-  }
-  const bool wrote_first = p.first_byte_writes != writes_before;
-  const MemoOutcome outcome{success,
-                            wrote_first,
-                            wrote_first ? p.tvect.bytes[0] : uint8_t{0},
-                            p.position,
-                            p.tvect.count,
-                            static_cast<uint16_t>(depth),
-                            static_cast<uint32_t>(reached_after)};
-  const std::size_t appended = success ? p.tvect.count - key.count : 0u;
-  p.memo->store(key, outcome, std::span<const uint8_t>(p.tvect.bytes + key.count, appended));
-  return success;
-}
-
-// Every activation starts here. With the memo, an activation met a second time in this
-// line runs and has its outcome recorded, and from the third time on it is replayed.
-// What an activation does depends on its key and its budget only: the accept and abort
-// flags are clear whenever one starts (after either, no element runs), and no element
-// reads TVECT bytes. The budget matters only where it runs out, so an outcome is
-// replayed for any budget that keeps its deepest nested activation above the floor;
-// with less, the activation aborts, and it runs to do so. The furthest position needs
-// no record: it only grows, and a replayed activation's elements raised it when they ran.
-[[gnu::always_inline]] inline bool activate(Parse& p, std::size_t first, bool group_body,
-                                            int budget, std::size_t* after) {
-  if (p.memo == nullptr) return run_activation(p, first, group_body, budget, after);
-  if (!p.accepted && !p.aborted && first <= 0xFFFFFFFF && nests(p, first)) {
-    const MemoKey key{static_cast<uint32_t>(first), p.position, p.tvect.count, group_body};
-    if (p.memo->seen_before(key)) return run_or_replay(p, key, first, group_body, budget, after);
-  }
-  p.lowest_budget = std::min(p.lowest_budget, budget);
-  return run_activation(p, first, group_body, budget, after);
-}
-
-}  // namespace
 
 bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capacity,
                      const GrammarDescriptor& grammar, uint16_t start_node, uint16_t* result) {
   std::size_t length = 0;
   while (length < kMaxTextScan && asciiz_text[length] != 0) ++length;
-  Parse p{asciiz_text,
-          static_cast<uint16_t>(length),
-          std::span<const uint8_t>(grammar.nodes, grammar.node_size),
-          &grammar,
-          TvectWriter{tvect, capacity, 0},
-          0,
-          0,
-          false,
-          false,
-          0,
-          memo_on ? &memo_store : nullptr,
-          false,
-          true,
-          0,
-          kBudgetStart};
+  Parse p{.text = asciiz_text,
+          .text_length = static_cast<uint16_t>(length),
+          .table = std::span<const uint8_t>(grammar.nodes, grammar.node_size),
+          .grammar = &grammar,
+          .tvect = TvectWriter{tvect, capacity, 0},
+          .memo = memo_on ? &memo_store : nullptr};
   if (p.memo != nullptr) p.memo->start_line();
   if (p.memo != nullptr) p.learn = table_facts.start_line(p.table);
   // A failure that writes nothing must not report a reason left by an earlier line.

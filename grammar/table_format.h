@@ -76,6 +76,12 @@ enum class Op : uint8_t {
   TRACE_OFF,
 };
 
+// Operand offsets within an ENDGROUP element, from its opcode byte: the group's minimum
+// and maximum iteration counts; the element after it starts kEndgroupSize bytes on.
+inline constexpr std::size_t kEndgroupMin = 1;
+inline constexpr std::size_t kEndgroupMax = 2;
+inline constexpr std::size_t kEndgroupSize = 3;
+
 // How an opcode's operands are laid out, which fixes its size.
 enum class Operands : uint8_t {
   kNone,          // 1

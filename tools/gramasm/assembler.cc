@@ -625,7 +625,8 @@ std::string element_text(std::span<const uint8_t> t, std::size_t at,
       return s + words_text(t, at + 2, n);
     }
     case Op::ENDGROUP:
-      return s + " " + std::to_string(t[at + 1]) + ".." + std::to_string(t[at + 2]);
+      return s + " " + std::to_string(t[at + kEndgroupMin]) + ".." +
+             std::to_string(t[at + kEndgroupMax]);
     case Op::CALL: {
       const uint16_t target = word(t, at + 1);
       auto it = names.find(target);

@@ -1,0 +1,46 @@
+// The state of one PARSE_STATEMENT call, shared by the interpreter (engine.cc) and the
+// memo's recording and replay (memo_replay.cc). Not for use outside the engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "grammar/memo.h"
+#include "grammar/table_facts.h"
+#include "grammar/table_format.h"
+#include "grammar/tvect.h"
+
+// Everything one call of PARSE_STATEMENT works on; reset at every call.
+struct Parse {
+  const uint8_t* text = nullptr;
+  uint16_t text_length = 0;
+  std::span<const uint8_t> table;
+  const GrammarDescriptor* grammar = nullptr;
+  TvectWriter tvect{};
+  uint16_t position = 0;
+  uint16_t furthest = 0;
+  bool accepted = false;
+  bool aborted = false;
+  uint64_t elements = 0;  // elements executed, for the counts of the last parse
+  // The memo engine only (the plain engine leaves these unused):
+  ActivationMemo* memo = nullptr;  // nullptr: the plain engine
+  bool learn = false;              // table facts are kept (the table is small enough)
+  bool recording = true;           // outcomes may be recorded
+  uint32_t first_byte_writes = 0;  // writes (or overflows) that reached the first TVECT byte
+  int lowest_budget = kBudgetStart;  // the lowest budget an activation was entered with
+};
+
+// What the memo engine learns about the table as it meets it (the plain engine works
+// every scan out each time), kept from line to line. engine.cc.
+extern TableFacts table_facts;
+
+// Runs one activation: a node entered at `first` (through the start or a CALL) or a
+// group body entered at the element after its GROUP. Success leaves the position and
+// tokens it reached; failure puts them back where they were on entry. A group body
+// that succeeds sets *after to the element after its ENDGROUP. engine.cc.
+[[nodiscard]] bool run_activation(Parse& p, std::size_t first, bool group_body, int budget,
+                                  std::size_t* after);
+
+// Counts a write (or an overflow) that reached the first TVECT byte. engine.cc.
+void note_first_byte(Parse& p);
