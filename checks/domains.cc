@@ -2,21 +2,15 @@
 // FOR/ENDF, SWIT/CASE/DEFA/ENDC/ENDS) and the per-statement dispatch that also
 // drives the label references and the unreachable marking of labels.cc.
 #include "checks/checks.h"
-#include "checks/message_text.h"
 #include "checks/statement_codes.h"
 #include "checks/tvect_walk.h"
-#include "compiler/messages.h"
-#include "compiler/state.h"
-#include "library/dos.h"
 
-using checks_detail::MessageText;
+using checks_detail::finding_on;
 
 std::array<DomainEntry, kDomainCapacity> domain_stack;
 uint16_t domain_depth = 0;
 
 namespace {
-
-MessageText message;
 
 DomainType innermost_type() { return domain_stack[domain_depth - 1].type; }
 
@@ -26,22 +20,22 @@ void pop_domain() {
 
 // A closer: pops the innermost domain when it is of one of the two types (give
 // the same type twice for one), or reports the overlap and leaves the stack.
-void close_domain(DomainType first, DomainType second) {
-  if (!CHECK_DOMAIN_OPEN()) return;
+void close_domain(DomainType first, DomainType second, const ParsedLine& line, FindingSink& sink) {
+  if (!CHECK_DOMAIN_OPEN(line, sink)) return;
   if (innermost_type() == first || innermost_type() == second) {
     pop_domain();
   } else {
-    REPORT_OVERLAP();
+    REPORT_OVERLAP(line, sink);
   }
 }
 
 // CASE and DEFA open a CASE domain directly inside a SWITCH.
-void open_case() {
-  if (!CHECK_DOMAIN_OPEN()) return;
+void open_case(const ParsedLine& line, FindingSink& sink) {
+  if (!CHECK_DOMAIN_OPEN(line, sink)) return;
   if (innermost_type() == DomainType::SWITCH) {
-    PUSH_DOMAIN(DomainType::CASE);
+    PUSH_DOMAIN(DomainType::CASE, line, sink);
   } else {
-    REPORT_OVERLAP();
+    REPORT_OVERLAP(line, sink);
   }
 }
 
@@ -49,97 +43,96 @@ void open_case() {
 
 // Past 100 open domains nothing more is recorded, so later closers pop the
 // domains below.
-void PUSH_DOMAIN(DomainType type) {
+void PUSH_DOMAIN(DomainType type, const ParsedLine& line, FindingSink& sink) {
   if (domain_depth >= kDomainNestingLimit) {
-    REPORT_WARNING("WARNING: DO/FOR/IF/SWITCH/WHILE stack overflow\r\n$");
+    Finding overflow = finding_on(FindingKind::kDomainOverflow, line);
+    overflow.depth = domain_depth;
+    sink.found(overflow);
   }
   if (domain_depth < kDomainCapacity) {
-    domain_stack[domain_depth] = DomainEntry{type, run_counters.lines};
+    domain_stack[domain_depth] = DomainEntry{type, line.number};
     ++domain_depth;
   }
 }
 
-bool CHECK_DOMAIN_OPEN() {
+bool CHECK_DOMAIN_OPEN(const ParsedLine& line, FindingSink& sink) {
   if (domain_depth > 0) return true;
-  REPORT_WARNING("WARNING: DO/FOR/IF/SWITCH/WHILE stack underflow\r\n$");
+  sink.found(finding_on(FindingKind::kDomainUnderflow, line));
   return false;
 }
 
-// The detail line is printed directly and counts nothing.
-void REPORT_OVERLAP() {
-  REPORT_WARNING("WARNING: Overlapped domain\r\n$");
-  if (domain_depth == 0) return;
-  const DomainEntry& innermost = domain_stack[domain_depth - 1];
-  DOS_STRING_OUT(message.add(".......  Current domain is ")
-                     .add(checks_detail::domain_word(innermost.type))
-                     .add(" starting: ")
-                     .add_line_number(innermost.start_line)
-                     .finish());
+void REPORT_OVERLAP(const ParsedLine& line, FindingSink& sink) {
+  Finding overlap = finding_on(FindingKind::kOverlappedDomain, line);
+  if (domain_depth > 0) {
+    overlap.in_domain = true;
+    overlap.domain = domain_stack[domain_depth - 1];
+  }
+  sink.found(overlap);
 }
 
 // Acts by the statement code; every code not named here, among them the one-line
 // IF and the assignments, is left alone.
-void CHECK_DOMAINS() {
+void CHECK_DOMAINS(const ParsedLine& line, FindingSink& sink) {
   uint16_t code = 0;
-  if (!checks_detail::statement_code(&code)) return;
+  if (!checks_detail::statement_code(line.tvect, &code)) return;
   switch (code) {
     case kIf:
-      PUSH_DOMAIN(DomainType::IF);
+      PUSH_DOMAIN(DomainType::IF, line, sink);
       break;
     case kElse:
-      if (!CHECK_DOMAIN_OPEN()) break;
+      if (!CHECK_DOMAIN_OPEN(line, sink)) break;
       if (innermost_type() == DomainType::IF) {
         pop_domain();
-        PUSH_DOMAIN(DomainType::ELSE);
+        PUSH_DOMAIN(DomainType::ELSE, line, sink);
       } else {
-        REPORT_OVERLAP();
+        REPORT_OVERLAP(line, sink);
       }
       break;
     case kElseWithStatement:  // completes the IF; the statement after it is not examined
-      close_domain(DomainType::IF, DomainType::IF);
+      close_domain(DomainType::IF, DomainType::IF, line, sink);
       break;
     case kEndi:
-      close_domain(DomainType::IF, DomainType::ELSE);
+      close_domain(DomainType::IF, DomainType::ELSE, line, sink);
       break;
     case kDo:
-      PUSH_DOMAIN(DomainType::DO);
+      PUSH_DOMAIN(DomainType::DO, line, sink);
       break;
     case kUnti:
-      close_domain(DomainType::DO, DomainType::DO);
+      close_domain(DomainType::DO, DomainType::DO, line, sink);
       break;
     case kWhil:
-      PUSH_DOMAIN(DomainType::WHILE);
+      PUSH_DOMAIN(DomainType::WHILE, line, sink);
       break;
     case kEndw:
-      close_domain(DomainType::WHILE, DomainType::WHILE);
+      close_domain(DomainType::WHILE, DomainType::WHILE, line, sink);
       break;
     case kFor:
-      PUSH_DOMAIN(DomainType::FOR);
+      PUSH_DOMAIN(DomainType::FOR, line, sink);
       break;
     case kEndf:
-      close_domain(DomainType::FOR, DomainType::FOR);
+      close_domain(DomainType::FOR, DomainType::FOR, line, sink);
       break;
     case kSwit:
-      PUSH_DOMAIN(DomainType::SWITCH);
+      PUSH_DOMAIN(DomainType::SWITCH, line, sink);
       break;
     case kEnds:
-      close_domain(DomainType::SWITCH, DomainType::SWITCH);
+      close_domain(DomainType::SWITCH, DomainType::SWITCH, line, sink);
       break;
     case kCase:
     case kDefa:
-      open_case();
+      open_case(line, sink);
       break;
     case kEndc:
-      close_domain(DomainType::CASE, DomainType::CASE);
+      close_domain(DomainType::CASE, DomainType::CASE, line, sink);
       break;
     case kGoto:
-      CHECK_LABEL_REFERENCE();
+      CHECK_LABEL_REFERENCE(line, sink);
       MARK_UNREACHABLE();
       break;
     case kGosu:
     case kOn:
     case kWope:
-      CHECK_LABEL_REFERENCE();
+      CHECK_LABEL_REFERENCE(line, sink);
       break;
     case kRetu:
     case kFret:
@@ -157,15 +150,18 @@ void CHECK_DOMAINS() {
   }
 }
 
-// Innermost first; these lines count nothing.
-void LIST_INCOMPLETE_DOMAINS() {
+// Innermost first.
+void LIST_INCOMPLETE_DOMAINS(FindingSink& sink) {
   while (domain_depth > 0) {
-    const DomainEntry& innermost = domain_stack[domain_depth - 1];
-    DOS_STRING_OUT(message.add("WARNING: Incomplete ")
-                       .add(checks_detail::incomplete_word(innermost.type))
-                       .add(" domain starting: ")
-                       .add_line_number(innermost.start_line)
-                       .finish());
+    Finding incomplete{FindingKind::kIncompleteDomain};
+    incomplete.in_domain = true;
+    incomplete.domain = domain_stack[domain_depth - 1];
+    sink.found(incomplete);
     pop_domain();
   }
+}
+
+void reset_domains() {
+  domain_stack.fill(DomainEntry{});
+  domain_depth = 0;
 }

@@ -23,11 +23,10 @@ class DomainScripts : public ChecksTest {
  protected:
   std::string run(const std::vector<Statement>& statements) {
     for (const Statement& s : statements) {
-      run_counters.lines = s.line;
-      tvect_of().head(s.code).load();
-      CHECK_DOMAINS();
+      line_ = tvect_of().head(s.code).load(s.line);
+      CHECK_DOMAINS(line_, sink_);
     }
-    LIST_INCOMPLETE_DOMAINS();
+    LIST_INCOMPLETE_DOMAINS(sink_);
     return take_output();
   }
 };
@@ -123,9 +122,9 @@ TEST_F(DomainScripts, Table) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset_checks();
-    run_counters.warnings = 0;
+    sink_.warnings = 0;
     EXPECT_EQ(run(c.statements), c.want);
-    EXPECT_EQ(run_counters.warnings, c.warnings);
+    EXPECT_EQ(sink_.warnings, c.warnings);
     EXPECT_EQ(domain_depth, 0);
   }
 }
@@ -135,7 +134,7 @@ TEST_F(DomainScripts, TwentyOneNestedDoWarnOnceAndAllAreRecorded) {
   for (uint16_t line = 1; line <= 21; ++line) statements.push_back({line, kDo});
   for (uint16_t line = 22; line <= 42; ++line) statements.push_back({line, kUnti});
   EXPECT_EQ(run(statements), kOverflow);
-  EXPECT_EQ(run_counters.warnings, 1);
+  EXPECT_EQ(sink_.warnings, 1);
 }
 
 TEST_F(DomainScripts, BeyondTheCapacityNothingIsRecorded) {
@@ -145,16 +144,15 @@ TEST_F(DomainScripts, BeyondTheCapacityNothingIsRecorded) {
   statements.push_back({101, kFor});   // not recorded
   statements.push_back({102, kEndf});  // finds the WHILE
   for (const Statement& s : statements) {
-    run_counters.lines = s.line;
-    tvect_of().head(s.code).load();
-    CHECK_DOMAINS();
+    line_ = tvect_of().head(s.code).load(s.line);
+    CHECK_DOMAINS(line_, sink_);
   }
   EXPECT_EQ(domain_depth, kDomainCapacity);
   std::string want;
   for (int i = 0; i < 81; ++i) want += kOverflow;
   want += std::string(kOverlap) + ".......  Current domain is WHILE starting:   100\r\n";
   EXPECT_EQ(take_output(), want);
-  EXPECT_EQ(run_counters.warnings, 82);
+  EXPECT_EQ(sink_.warnings, 82);
 }
 
 TEST_F(Domains, TransfersMarkAndJumpsRecord) {
@@ -185,7 +183,7 @@ TEST_F(Domains, TransfersMarkAndJumpsRecord) {
     SCOPED_TRACE(c.what);
     reset_checks();
     at_line(1, c.built);
-    CHECK_DOMAINS();
+    CHECK_DOMAINS(line_, sink_);
     EXPECT_EQ(unreachable_flag != 0, c.marks);
     EXPECT_EQ(label_count, c.labels);
   }
@@ -193,34 +191,49 @@ TEST_F(Domains, TransfersMarkAndJumpsRecord) {
 
 TEST_F(Domains, GotoInsideADomainDoesNotMark) {
   at_line(1, tvect_of().head(kDo));
-  CHECK_DOMAINS();
+  CHECK_DOMAINS(line_, sink_);
   at_line(2, tvect_of().head(kGoto).marker().label_chars("A"));
-  CHECK_DOMAINS();
+  CHECK_DOMAINS(line_, sink_);
   EXPECT_EQ(unreachable_flag, 0);
   EXPECT_EQ(label_count, 1);
 }
 
 TEST_F(Domains, ShortTvectIsLeftAlone) {
-  tvect_of().bytes({0x05, 0x01, kDo}).load();
-  CHECK_DOMAINS();
+  line_ = tvect_of().bytes({0x05, 0x01, kDo}).load();
+  CHECK_DOMAINS(line_, sink_);
   EXPECT_EQ(domain_depth, 0);
 }
 
-// The underflow, overlap and overflow warnings carry the line prefix like any
-// other warning; the "Current domain" line does not.
-TEST_F(Domains, OverlapUnderPrefix) {
-  line_prefix_state = 1;
-  const char text[] = "  ENDW";
-  for (size_t i = 0; i < sizeof text; ++i) line_buffer[i] = static_cast<uint8_t>(text[i]);
+// What a front end gets beyond the text: the closer's line and code, and the
+// domain it did not match; the overflow's depth; the open domains at the end.
+TEST_F(Domains, FindingsCarryLineCodeAndDomain) {
   at_line(2, tvect_of().head(kDo));
-  CHECK_DOMAINS();
+  CHECK_DOMAINS(line_, sink_);
   at_line(4, tvect_of().head(kEndw));
-  CHECK_DOMAINS();
-  EXPECT_EQ(take_output(),
-            "Line     4: WARNING: Overlapped domain\r\n"
-            "  ENDW\r\n"
-            "^\r\n"
-            ".......  Current domain is DO starting:     2\r\n");
+  CHECK_DOMAINS(line_, sink_);
+  for (uint16_t line = 5; line <= 24; ++line) {
+    at_line(line, tvect_of().head(kWhil));
+    CHECK_DOMAINS(line_, sink_);
+  }
+  LIST_INCOMPLETE_DOMAINS(sink_);
+  ASSERT_EQ(sink_.findings.size(), 23u);
+  const Finding& overlap = sink_.findings[0];
+  EXPECT_EQ(overlap.kind, FindingKind::kOverlappedDomain);
+  EXPECT_EQ(overlap.line, 4);
+  EXPECT_EQ(overlap.statement_code, kEndw);
+  EXPECT_TRUE(overlap.in_domain);
+  EXPECT_EQ(overlap.domain.type, DomainType::DO);
+  EXPECT_EQ(overlap.domain.start_line, 2);
+  const Finding& overflow = sink_.findings[1];
+  EXPECT_EQ(overflow.kind, FindingKind::kDomainOverflow);
+  EXPECT_EQ(overflow.line, 24);
+  EXPECT_EQ(overflow.depth, 20);
+  const Finding& innermost = sink_.findings[2];
+  EXPECT_EQ(innermost.kind, FindingKind::kIncompleteDomain);
+  EXPECT_EQ(innermost.domain.type, DomainType::WHILE);
+  EXPECT_EQ(innermost.domain.start_line, 24);
+  EXPECT_EQ(sink_.findings.back().domain.type, DomainType::DO);
+  EXPECT_EQ(sink_.warnings, 2);  // the open domains are not counted
 }
 
 }  // namespace

@@ -4,14 +4,11 @@
 #include <algorithm>
 
 #include "checks/checks.h"
-#include "checks/message_text.h"
 #include "checks/tvect_walk.h"
-#include "compiler/messages.h"
-#include "compiler/state.h"
-#include "library/dos.h"
 #include "library/utility.h"
 
-using checks_detail::MessageText;
+using checks_detail::finding_on;
+using checks_detail::Tvect;
 using checks_detail::tvect_holds;
 using checks_detail::word_at;
 
@@ -27,18 +24,28 @@ constexpr uint16_t kLabelReference = 0x0005;  // KEYWORD token with no value
 constexpr uint16_t kStatementHeadSize = 4;
 constexpr uint8_t kFlagSet = 0xFF;
 
-MessageText message;
+// The innermost open domain, when there is one, into the finding.
+void add_innermost_domain(Finding* finding) {
+  if (domain_depth == 0) return;
+  finding->in_domain = true;
+  finding->domain = domain_stack[domain_depth - 1];
+}
+
+Finding label_finding(FindingKind kind, const ParsedLine& line) {
+  Finding finding = finding_on(kind, line);
+  finding.label = label_name;
+  return finding;
+}
 
 }  // namespace
 
 // Each character is the low byte of a one-value KEYWORD token; a token cut short by
 // the TVECT's end is malformed and fails like any other token.
-bool COLLECT_LABEL_NAME(uint16_t offset) {
+bool COLLECT_LABEL_NAME(Tvect tvect, uint16_t offset) {
   FILL(' ', label_name.data(), kLabelNameChars);
-  for (uint16_t taken = 0; taken < kLabelNameChars && offset < checks_detail::tvect_end();
-       ++taken) {
-    if (!tvect_holds(offset, 4) || word_at(offset) != kLabelCharToken) return false;
-    label_name[taken] = tvect.bytes[offset + 2];
+  for (uint16_t taken = 0; taken < kLabelNameChars && offset < tvect.size(); ++taken) {
+    if (!tvect_holds(tvect, offset, 4) || word_at(tvect, offset) != kLabelCharToken) return false;
+    label_name[taken] = tvect[offset + 2u];
     offset = static_cast<uint16_t>(offset + 4);
   }
   return true;
@@ -65,51 +72,54 @@ void SET_LABEL_LINE(uint16_t index, uint16_t line) {
   if (index < label_count) label_table[index].line = line;
 }
 
-// Records the label of a label line, warns about a duplicate (the first definition
-// keeps its line) and about a label inside an open domain.
-void CHECK_LABEL_DEFINITION() {
-  if (!COLLECT_LABEL_NAME(kStatementHeadSize)) {
-    REPORT_WARNING("Unrecognized TVECT for a label\r\n$");
+// Records the label of a label line, finds a duplicate (the first definition keeps
+// its line) and a label inside an open domain.
+void CHECK_LABEL_DEFINITION(const ParsedLine& line, FindingSink& sink) {
+  if (!COLLECT_LABEL_NAME(line.tvect, kStatementHeadSize)) {
+    sink.found(finding_on(FindingKind::kUnrecognizedLabel, line));
     return;
   }
+  Finding defined = label_finding(FindingKind::kLabelDefined, line);
+  add_innermost_domain(&defined);
+  sink.found(defined);
   uint16_t index = 0;
-  uint16_t line = 0;
-  if (!FIND_LABEL(label_name, &index, &line)) {
-    ADD_LABEL(label_name, run_counters.lines);
-  } else if (line != kLabelUndefined) {
-    REPORT_WARNING("WARNING: Duplicate label\r\n$");
+  uint16_t first_line = 0;
+  if (!FIND_LABEL(label_name, &index, &first_line)) {
+    ADD_LABEL(label_name, line.number);
+  } else if (first_line != kLabelUndefined) {
+    Finding duplicate = label_finding(FindingKind::kDuplicateLabel, line);
+    duplicate.first_line = first_line;
+    sink.found(duplicate);
   } else {
-    SET_LABEL_LINE(index, run_counters.lines);
+    SET_LABEL_LINE(index, line.number);
   }
   if (domain_depth > 0) {
-    const DomainEntry& innermost = domain_stack[domain_depth - 1];
-    REPORT_WARNING(message.add("WARNING: Label in ")
-                       .add(checks_detail::domain_word(innermost.type))
-                       .add(" domain starting: ")
-                       .add_line_number(innermost.start_line)
-                       .finish());
+    Finding inside = label_finding(FindingKind::kLabelInDomain, line);
+    add_innermost_domain(&inside);
+    sink.found(inside);
   }
 }
 
 // Finds the first label-reference marker of the statement and records the label
 // it names unless the table knows it already. A statement without a marker (a
 // computed target) records nothing.
-void CHECK_LABEL_REFERENCE() {
+void CHECK_LABEL_REFERENCE(const ParsedLine& line, FindingSink& sink) {
   uint16_t offset = 0;
   for (;;) {
-    if (!tvect_holds(offset, 2)) return;
-    if (word_at(offset) == kLabelReference) break;
-    const uint16_t length = checks_detail::token_length(offset);
+    if (!tvect_holds(line.tvect, offset, 2)) return;
+    if (word_at(line.tvect, offset) == kLabelReference) break;
+    const uint16_t length = checks_detail::token_length(line.tvect, offset);
     if (length == 0) return;
     offset = static_cast<uint16_t>(offset + length);
   }
-  if (!COLLECT_LABEL_NAME(static_cast<uint16_t>(offset + 2))) {
-    REPORT_WARNING("Unrecognized TVECT for a label\r\n$");
+  if (!COLLECT_LABEL_NAME(line.tvect, static_cast<uint16_t>(offset + 2))) {
+    sink.found(finding_on(FindingKind::kUnrecognizedLabel, line));
     return;
   }
+  sink.found(label_finding(FindingKind::kLabelReferenced, line));
   uint16_t index = 0;
-  uint16_t line = 0;
-  if (!FIND_LABEL(label_name, &index, &line)) ADD_LABEL(label_name, kLabelUndefined);
+  uint16_t defined_line = 0;
+  if (!FIND_LABEL(label_name, &index, &defined_line)) ADD_LABEL(label_name, kLabelUndefined);
 }
 
 // Inside a domain control may come back round, so only the outermost level marks.
@@ -117,14 +127,25 @@ void MARK_UNREACHABLE() {
   if (domain_depth == 0) unreachable_flag = kFlagSet;
 }
 
-// The statement loop has ended: no line prefix, so the line is printed directly,
-// and each one counts as a semantic warning.
-void LIST_UNDEFINED_LABELS() {
+void CHECK_REACHABLE(const ParsedLine& line, FindingSink& sink) {
+  if (unreachable_flag == 0) return;
+  sink.found(finding_on(FindingKind::kUnreachableStatement, line));
+  unreachable_flag = 0;
+}
+
+// In table order, each label that was used and never defined.
+void LIST_UNDEFINED_LABELS(FindingSink& sink) {
   for (uint16_t i = 0; i < label_count; ++i) {
     if (label_table[i].line != kLabelUndefined) continue;
-    ++run_counters.warnings;
-    DOS_STRING_OUT(message.add("WARNING: Undefined label: ")
-                       .add_bytes(label_table[i].name.data(), kLabelNameChars)
-                       .finish());
+    Finding undefined{FindingKind::kUndefinedLabel};
+    undefined.label = label_table[i].name;
+    sink.found(undefined);
   }
+}
+
+void reset_labels() {
+  label_table.fill(LabelEntry{});
+  label_count = 0;
+  label_name.fill(' ');
+  unreachable_flag = 0;
 }

@@ -33,8 +33,8 @@ TEST_F(Labels, CollectLabelName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    c.built.load();
-    const bool ok = COLLECT_LABEL_NAME(4);
+    line_ = c.built.load();
+    const bool ok = COLLECT_LABEL_NAME(line_.tvect, 4);
     EXPECT_EQ(ok, c.ok);
     if (c.ok) {
       EXPECT_EQ(name_text(label_name), c.name);
@@ -45,44 +45,44 @@ TEST_F(Labels, CollectLabelName) {
 // A length beyond the buffer is cut to the buffer: 64 character tokens fill all
 // 256 bytes and collection from the last one still stays inside.
 TEST_F(Labels, CollectStaysInsideTheBuffer) {
-  tvect_of().label_chars(std::string(64, 'Z')).load_with_length(0xFFFF);
-  EXPECT_TRUE(COLLECT_LABEL_NAME(252));
+  line_ = tvect_of().label_chars(std::string(64, 'Z')).load_with_length(0xFFFF);
+  EXPECT_TRUE(COLLECT_LABEL_NAME(line_.tvect, 252));
   EXPECT_EQ(name_text(label_name), "Z       ");
-  EXPECT_TRUE(COLLECT_LABEL_NAME(256));
+  EXPECT_TRUE(COLLECT_LABEL_NAME(line_.tvect, 256));
   EXPECT_EQ(name_text(label_name), "        ");
 }
 
 TEST_F(Labels, DefinitionsAndDuplicates) {
   at_line(5, tvect_of().head(kLabelLine).label_chars("LOOP"));
-  CHECK_LABEL_DEFINITION();
+  CHECK_LABEL_DEFINITION(line_, sink_);
   at_line(9, tvect_of().head(kLabelLine).label_chars("LOOP"));
-  CHECK_LABEL_DEFINITION();
+  CHECK_LABEL_DEFINITION(line_, sink_);
   EXPECT_EQ(take_output(), "WARNING: Duplicate label\r\n");
-  EXPECT_EQ(run_counters.warnings, 1);
+  EXPECT_EQ(sink_.warnings, 1);
   ASSERT_EQ(label_count, 1);
   EXPECT_EQ(label_table[0].line, 5);
 }
 
 TEST_F(Labels, ForwardReferenceThenDefinition) {
   at_line(10, tvect_of().head(kGoto).marker().label_chars("LATER"));
-  CHECK_LABEL_REFERENCE();
+  CHECK_LABEL_REFERENCE(line_, sink_);
   ASSERT_EQ(label_count, 1);
   EXPECT_EQ(label_table[0].line, kLabelUndefined);
   at_line(40, tvect_of().head(kLabelLine).label_chars("LATER"));
-  CHECK_LABEL_DEFINITION();
+  CHECK_LABEL_DEFINITION(line_, sink_);
   EXPECT_EQ(label_table[0].line, 40);
-  LIST_UNDEFINED_LABELS();
+  LIST_UNDEFINED_LABELS(sink_);
   EXPECT_EQ(take_output(), "");
-  EXPECT_EQ(run_counters.warnings, 0);
+  EXPECT_EQ(sink_.warnings, 0);
 }
 
 TEST_F(Labels, UnrecognizedLabelTvect) {
   at_line(3, tvect_of().head(kLabelLine).label_chars("A").number(1));
-  CHECK_LABEL_DEFINITION();
+  CHECK_LABEL_DEFINITION(line_, sink_);
   at_line(4, tvect_of().head(kGosu).marker().text("X"));
-  CHECK_LABEL_REFERENCE();
+  CHECK_LABEL_REFERENCE(line_, sink_);
   EXPECT_EQ(take_output(), "Unrecognized TVECT for a label\r\nUnrecognized TVECT for a label\r\n");
-  EXPECT_EQ(run_counters.warnings, 2);
+  EXPECT_EQ(sink_.warnings, 2);
   EXPECT_EQ(label_count, 0);
 }
 
@@ -96,7 +96,7 @@ TEST_F(Labels, ReferenceAfterOtherTokens) {
                  .bytes({0x04, 0x01, 'Q'})
                  .marker()
                  .label_chars("HANDLER"));
-  CHECK_LABEL_REFERENCE();
+  CHECK_LABEL_REFERENCE(line_, sink_);
   ASSERT_EQ(label_count, 1);
   EXPECT_EQ(name_text(label_table[0].name), "HANDLER ");
   EXPECT_EQ(take_output(), "");
@@ -106,11 +106,11 @@ TEST_F(Labels, ReferenceAfterOtherTokens) {
 // after a shorter name it is a token that is not a character.
 TEST_F(Labels, OnlyTheFirstMarkerIsExamined) {
   at_line(2, tvect_of().head(kGoto).marker().label_chars("ABCDEFGH").marker().label_chars("B"));
-  CHECK_LABEL_REFERENCE();
+  CHECK_LABEL_REFERENCE(line_, sink_);
   ASSERT_EQ(label_count, 1);
   EXPECT_EQ(name_text(label_table[0].name), "ABCDEFGH");
   at_line(3, tvect_of().head(kGoto).marker().label_chars("C").marker().label_chars("D"));
-  CHECK_LABEL_REFERENCE();
+  CHECK_LABEL_REFERENCE(line_, sink_);
   EXPECT_EQ(label_count, 1);
   EXPECT_EQ(take_output(), "Unrecognized TVECT for a label\r\n");
 }
@@ -129,8 +129,8 @@ TEST_F(Labels, ReferenceWithoutMarkerRecordsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    c.built.load();
-    CHECK_LABEL_REFERENCE();
+    line_ = c.built.load();
+    CHECK_LABEL_REFERENCE(line_, sink_);
     EXPECT_EQ(label_count, 0);
     EXPECT_EQ(take_output(), "");
   }
@@ -139,36 +139,36 @@ TEST_F(Labels, ReferenceWithoutMarkerRecordsNothing) {
 TEST_F(Labels, UndefinedLabelsListedOnceInTableOrder) {
   for (uint16_t line = 1; line <= 3; ++line) {
     at_line(line, tvect_of().head(kGoto).marker().label_chars("LOOP"));
-    CHECK_LABEL_REFERENCE();
+    CHECK_LABEL_REFERENCE(line_, sink_);
   }
   at_line(4, tvect_of().head(kGoto).marker().label_chars("DEFINED"));
-  CHECK_LABEL_REFERENCE();
+  CHECK_LABEL_REFERENCE(line_, sink_);
   at_line(5, tvect_of().head(kGosu).marker().label_chars("ABCDEFGH"));
-  CHECK_LABEL_REFERENCE();
+  CHECK_LABEL_REFERENCE(line_, sink_);
   at_line(6, tvect_of().head(kLabelLine).label_chars("DEFINED"));
-  CHECK_LABEL_DEFINITION();
+  CHECK_LABEL_DEFINITION(line_, sink_);
   EXPECT_EQ(take_output(), "");
-  LIST_UNDEFINED_LABELS();
+  LIST_UNDEFINED_LABELS(sink_);
   EXPECT_EQ(take_output(),
             "WARNING: Undefined label: LOOP    \r\n"
             "WARNING: Undefined label: ABCDEFGH\r\n");
-  EXPECT_EQ(run_counters.warnings, 2);
+  EXPECT_EQ(sink_.warnings, 2);
 }
 
 TEST_F(Labels, LabelInsideADomainNamesTheInnermost) {
   at_line(2, tvect_of().head(kDo));
-  CHECK_DOMAINS();
+  CHECK_DOMAINS(line_, sink_);
   at_line(3, tvect_of().head(kIf));
-  CHECK_DOMAINS();
+  CHECK_DOMAINS(line_, sink_);
   at_line(4, tvect_of().head(kLabelLine).label_chars("INNER"));
-  CHECK_LABEL_DEFINITION();
+  CHECK_LABEL_DEFINITION(line_, sink_);
   at_line(12345, tvect_of().head(kLabelLine).label_chars("INNER"));
-  CHECK_LABEL_DEFINITION();
+  CHECK_LABEL_DEFINITION(line_, sink_);
   EXPECT_EQ(take_output(),
             "WARNING: Label in IF domain starting:     3\r\n"
             "WARNING: Duplicate label\r\n"
             "WARNING: Label in IF domain starting:     3\r\n");
-  EXPECT_EQ(run_counters.warnings, 3);
+  EXPECT_EQ(sink_.warnings, 3);
   EXPECT_EQ(label_table[0].line, 4);
 }
 
@@ -189,10 +189,9 @@ TEST_F(Labels, LabelInMessageWordsAndField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
     reset_checks();
-    run_counters.lines = c.line;
-    PUSH_DOMAIN(c.type);
+    PUSH_DOMAIN(c.type, tvect_of().load(c.line), sink_);
     at_line(c.line, tvect_of().head(kLabelLine).label_chars("L"));
-    CHECK_LABEL_DEFINITION();
+    CHECK_LABEL_DEFINITION(line_, sink_);
     EXPECT_EQ(take_output(), c.want);
   }
 }
@@ -201,8 +200,7 @@ TEST_F(Labels, UnreachableMarkedOnlyOutsideDomains) {
   MARK_UNREACHABLE();
   EXPECT_NE(unreachable_flag, 0);
   unreachable_flag = 0;
-  run_counters.lines = 1;
-  PUSH_DOMAIN(DomainType::DO);
+  PUSH_DOMAIN(DomainType::DO, tvect_of().load(1), sink_);
   MARK_UNREACHABLE();
   EXPECT_EQ(unreachable_flag, 0);
 }
@@ -212,37 +210,85 @@ TEST_F(Labels, FullTableIgnoresNewNamesSilently) {
   for (uint16_t i = 0; i < kLabelCapacity; ++i) {
     std::snprintf(name, sizeof name, "L%05u", static_cast<unsigned>(i));
     at_line(static_cast<uint16_t>(i + 1), tvect_of().head(kLabelLine).label_chars(name));
-    CHECK_LABEL_DEFINITION();
+    CHECK_LABEL_DEFINITION(line_, sink_);
   }
   ASSERT_EQ(label_count, kLabelCapacity);
   EXPECT_EQ(name_text(label_table[kLabelCapacity - 1].name), "L06552  ");
 
   at_line(7000, tvect_of().head(kLabelLine).label_chars("EXTRA"));
-  CHECK_LABEL_DEFINITION();
-  CHECK_LABEL_DEFINITION();  // would be a duplicate had it been recorded
+  CHECK_LABEL_DEFINITION(line_, sink_);
+  CHECK_LABEL_DEFINITION(line_, sink_);  // would be a duplicate had it been recorded
   at_line(7001, tvect_of().head(kGoto).marker().label_chars("NOWHERE"));
-  CHECK_LABEL_REFERENCE();
+  CHECK_LABEL_REFERENCE(line_, sink_);
   EXPECT_EQ(label_count, kLabelCapacity);
   EXPECT_EQ(take_output(), "");
-  LIST_UNDEFINED_LABELS();
+  LIST_UNDEFINED_LABELS(sink_);
   EXPECT_EQ(take_output(), "");
 
   // Names already in the table keep working.
   at_line(7002, tvect_of().head(kLabelLine).label_chars("L06552"));
-  CHECK_LABEL_DEFINITION();
+  CHECK_LABEL_DEFINITION(line_, sink_);
   EXPECT_EQ(take_output(), "WARNING: Duplicate label\r\n");
-  EXPECT_EQ(run_counters.warnings, 1);
+  EXPECT_EQ(sink_.warnings, 1);
+}
+
+// Beyond the text: the events of every definition and reference, the first line
+// of a duplicate, the domain a label stands in.
+TEST_F(Labels, FindingsCarryNamesAndLines) {
+  at_line(3, tvect_of().head(kGoto).marker().label_chars("LOOP"));
+  CHECK_LABEL_REFERENCE(line_, sink_);
+  at_line(5, tvect_of().head(kLabelLine).label_chars("LOOP"));
+  CHECK_LABEL_DEFINITION(line_, sink_);
+  at_line(6, tvect_of().head(kDo));
+  CHECK_DOMAINS(line_, sink_);
+  at_line(9, tvect_of().head(kLabelLine).label_chars("LOOP"));
+  CHECK_LABEL_DEFINITION(line_, sink_);
+  at_line(11, tvect_of().head(kGosu).marker().label_chars("NOWHERE"));
+  CHECK_LABEL_REFERENCE(line_, sink_);
+  LIST_UNDEFINED_LABELS(sink_);
+
+  struct Want {
+    FindingKind kind;
+    uint16_t line;
+    const char* label;
+    uint16_t first_line;
+    bool in_domain;
+  };
+  const Want wants[] = {
+      {FindingKind::kLabelReferenced, 3, "LOOP    ", 0, false},
+      {FindingKind::kLabelDefined, 5, "LOOP    ", 0, false},
+      {FindingKind::kLabelDefined, 9, "LOOP    ", 0, true},
+      {FindingKind::kDuplicateLabel, 9, "LOOP    ", 5, false},
+      {FindingKind::kLabelInDomain, 9, "LOOP    ", 0, true},
+      {FindingKind::kLabelReferenced, 11, "NOWHERE ", 0, false},
+      {FindingKind::kUndefinedLabel, 0, "NOWHERE ", 0, false},
+  };
+  ASSERT_EQ(sink_.findings.size(), std::size(wants));
+  for (size_t i = 0; i < std::size(wants); ++i) {
+    SCOPED_TRACE(i);
+    const Finding& got = sink_.findings[i];
+    EXPECT_EQ(got.kind, wants[i].kind);
+    EXPECT_EQ(got.line, wants[i].line);
+    EXPECT_EQ(name_text(got.label), wants[i].label);
+    EXPECT_EQ(got.first_line, wants[i].first_line);
+    EXPECT_EQ(got.in_domain, wants[i].in_domain);
+    if (got.in_domain) {
+      EXPECT_EQ(got.domain.type, DomainType::DO);
+      EXPECT_EQ(got.domain.start_line, 6);
+    }
+  }
+  EXPECT_EQ(sink_.warnings, 3);
 }
 
 TEST_F(Labels, ResetEmptiesTheTable) {
   at_line(1, tvect_of().head(kGoto).marker().label_chars("X"));
-  CHECK_DOMAINS();
+  CHECK_DOMAINS(line_, sink_);
   EXPECT_EQ(label_count, 1);
   EXPECT_NE(unreachable_flag, 0);
   reset_checks();
   EXPECT_EQ(label_count, 0);
   EXPECT_EQ(unreachable_flag, 0);
-  LIST_UNDEFINED_LABELS();
+  LIST_UNDEFINED_LABELS(sink_);
   EXPECT_EQ(take_output(), "");
 }
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "checks/checks.h"
+#include "checks/findings.h"
 #include "library/format.h"
 
 namespace checks_detail {

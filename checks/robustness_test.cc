@@ -29,15 +29,15 @@ TEST_F(Robustness, MalformedTvectsStayInBounds) {
       if (random() % 4 == 0) built.bytes({static_cast<uint8_t>(random())});
     }
     const uint16_t lengths[] = {static_cast<uint16_t>(random() % 300), 0xFFFF, 256, 255};
-    run_counters.lines = static_cast<uint16_t>(round);
-    built.load_with_length(lengths[random() % std::size(lengths)]);
-    CHECK_LABEL_DEFINITION();
-    CHECK_DOMAINS();
-    CHECK_VARIABLES();
+    line_ = built.load_with_length(lengths[random() % std::size(lengths)],
+                                   static_cast<uint16_t>(round));
+    CHECK_LABEL_DEFINITION(line_, sink_);
+    CHECK_DOMAINS(line_, sink_);
+    CHECK_VARIABLES(line_, sink_);
     take_output();
   }
-  LIST_UNDEFINED_LABELS();
-  LIST_INCOMPLETE_DOMAINS();
+  LIST_UNDEFINED_LABELS(sink_);
+  LIST_INCOMPLETE_DOMAINS(sink_);
   REPORT_VARIABLES();
   EXPECT_LE(label_count, kLabelCapacity);
   EXPECT_EQ(domain_depth, 0);

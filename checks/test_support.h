@@ -1,5 +1,6 @@
-// Test code only: hand-built TVECTs and a fixture with a captured console and the
-// checks and compiler state back at program start.
+// Test code only: hand-built TVECTs, a sink that keeps the classic text of every
+// finding and counts it as taviq does, and a fixture with the checks back at program
+// start and a captured console (for the variable report).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "checks/checks.h"
-#include "compiler/state.h"
+#include "checks/finding_text.h"
 #include "library/host_fake.h"
 
 // Appends tokens in the conventions of the shipped grammar table.
@@ -41,15 +42,21 @@ class TvectBuilder {
     return *this;
   }
 
-  // Copies the bytes into the compiler's TVECT and sets its length.
-  void load() const { load_with_length(static_cast<uint16_t>(data_.size())); }
-  void load_with_length(uint16_t length) const {
-    tvect.bytes.fill(0xEE);
-    for (size_t i = 0; i < data_.size() && i < tvect.bytes.size(); ++i) tvect.bytes[i] = data_[i];
-    tvect.length = length;
+  // Copies the bytes into the shared 256-byte test TVECT (the rest 0xEE) and gives
+  // the line that holds them, its length cut to the buffer as the compiler cuts it.
+  ParsedLine load(uint16_t line = 1) const {
+    return load_with_length(static_cast<uint16_t>(data_.size()), line);
+  }
+  ParsedLine load_with_length(uint16_t length, uint16_t line = 1) const {
+    static std::array<uint8_t, kTestTvectCapacity> buffer;
+    buffer.fill(0xEE);
+    for (size_t i = 0; i < data_.size() && i < buffer.size(); ++i) buffer[i] = data_[i];
+    const size_t held = length < buffer.size() ? length : buffer.size();
+    return ParsedLine{std::span<const uint8_t>(buffer.data(), held), line};
   }
 
  private:
+  static constexpr size_t kTestTvectCapacity = 256;
   static uint8_t lo(uint32_t v) { return static_cast<uint8_t>(v & 0xFF); }
   static uint8_t hi(uint32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); }
   std::vector<uint8_t> data_;
@@ -57,28 +64,50 @@ class TvectBuilder {
 
 inline TvectBuilder tvect_of() { return TvectBuilder{}; }
 
-// The console is captured; messages print without line prefix unless a test
-// turns it on.
+// Every finding as taviq would print it without a line prefix (message, then the
+// overlap's detail line), counted as taviq counts it; the findings themselves kept.
+class TextSink : public FindingSink {
+ public:
+  void found(const Finding& finding) override {
+    findings.push_back(finding);
+    if (const char* message = FINDING_MESSAGE(finding)) text += dollar_text(message);
+    if (const char* detail = FINDING_DETAIL(finding)) text += dollar_text(detail);
+    const FindingCount count = counted_as(finding.kind);
+    if (count == FindingCount::kWarning) ++warnings;
+    if (count == FindingCount::kSyntaxError) ++syntax_errors;
+  }
+
+  std::string text;
+  std::vector<Finding> findings;
+  uint16_t warnings = 0;
+  uint16_t syntax_errors = 0;
+
+ private:
+  static std::string dollar_text(const char* dollar) {
+    std::string out;
+    for (; *dollar != '$'; ++dollar) out += *dollar;
+    return out;
+  }
+};
+
 class ChecksTest : public ::testing::Test {
  protected:
-  ChecksTest() : use_(fake_) {
-    reset_compiler_state();
-    reset_checks();
-    line_prefix_state = 0;
-  }
+  ChecksTest() : use_(fake_) { reset_checks(); }
 
-  // Loads a TVECT as line `line` of the source.
-  static void at_line(uint16_t line, const TvectBuilder& built) {
-    run_counters.lines = line;
-    built.load();
-  }
-
+  // The text of the findings since the last call, and of what was printed (the
+  // variable report).
   std::string take_output() {
-    std::string text = fake_.out;
+    std::string text = sink_.text + fake_.out;
+    sink_.text.clear();
     fake_.out.clear();
     return text;
   }
 
+  // Loads a TVECT as line `line` of the source.
+  void at_line(uint16_t line, const TvectBuilder& built) { line_ = built.load(line); }
+
+  ParsedLine line_{};
+  TextSink sink_;
   FakeHost fake_;
 
  private:

@@ -2,12 +2,11 @@
 // usage tables, and the end-of-run report of the used variables of each bank.
 #include "checks/checks.h"
 #include "checks/tvect_walk.h"
-#include "compiler/messages.h"
-#include "compiler/state.h"
 #include "library/dos.h"
 #include "library/format.h"
 #include "library/utility.h"
 
+using checks_detail::finding_on;
 using checks_detail::tvect_holds;
 using checks_detail::word_at;
 
@@ -81,41 +80,46 @@ void report_bank(const Bank& bank) {
   if (report_position > kTitleChars) print_report_line();
 }
 
-// The usage entry of a variable, or none when its number is out of its bank's range.
-uint8_t* usage_entry(uint16_t kind, uint16_t number) {
-  if (kind == 0) return number < kNumericVars ? &numeric_used[number] : nullptr;
-  if (kind == 1) return number < kStringVars ? &string_used[number] : nullptr;
-  return number < kDynamicVars ? &dynamic_used[number] : nullptr;
+// The usage table of a variable kind (0 N, 1 S, 2 V).
+std::span<uint8_t> usage_table(uint16_t kind) {
+  if (kind == 0) return numeric_used;
+  if (kind == 1) return string_used;
+  return dynamic_used;
 }
 
 }  // namespace
 
 // Walks the whole TVECT, nested statements, subscripts and substrings included.
 // The first faulty variable ends the walk: the ones after it are not recorded.
-void CHECK_VARIABLES() {
+void CHECK_VARIABLES(const ParsedLine& line, FindingSink& sink) {
+  const checks_detail::Tvect tvect = line.tvect;
   uint16_t offset = 0;
-  while (tvect_holds(offset, 1)) {
-    if (tvect_holds(offset, kVariableTokenSize) && word_at(offset) == kVariableToken &&
-        word_at(static_cast<uint16_t>(offset + 2)) == 0) {
-      const uint16_t kind = word_at(static_cast<uint16_t>(offset + 4));
-      if (kind > 2 || !tvect_holds(offset, kVariableReferenceSize) ||
-          tvect.bytes[offset + 6] != checks_detail::kTokenNumber ||
-          word_at(static_cast<uint16_t>(offset + 9)) != 0) {
-        REPORT_WARNING("Unrecognized TVECT variable\r\n$");
+  while (tvect_holds(tvect, offset, 1)) {
+    if (tvect_holds(tvect, offset, kVariableTokenSize) &&
+        word_at(tvect, offset) == kVariableToken &&
+        word_at(tvect, static_cast<uint16_t>(offset + 2)) == 0) {
+      const uint16_t kind = word_at(tvect, static_cast<uint16_t>(offset + 4));
+      if (kind > 2 || !tvect_holds(tvect, offset, kVariableReferenceSize) ||
+          tvect[offset + 6u] != checks_detail::kTokenNumber ||
+          word_at(tvect, static_cast<uint16_t>(offset + 9)) != 0) {
+        sink.found(finding_on(FindingKind::kUnrecognizedVariable, line));
         return;
       }
-      const uint16_t number = word_at(static_cast<uint16_t>(offset + 7));
-      uint8_t* const entry = usage_entry(kind, number);
-      if (entry == nullptr) {
-        caret_column = 0;
-        REPORT_SYNTAX_ERROR("Invalid variable number\r\n$");
+      const uint16_t number = word_at(tvect, static_cast<uint16_t>(offset + 7));
+      const std::span<uint8_t> table = usage_table(kind);
+      if (number >= table.size()) {
+        Finding invalid = finding_on(FindingKind::kInvalidVariableNumber, line);
+        invalid.variable_kind = static_cast<uint8_t>(kind);
+        invalid.variable_number = number;
+        invalid.variable_limit = static_cast<uint16_t>(table.size());
+        sink.found(invalid);
         return;
       }
-      *entry = kUsed;
+      table[number] = kUsed;
       offset = static_cast<uint16_t>(offset + kVariableReferenceSize);
       continue;
     }
-    const uint16_t length = checks_detail::token_length(offset);
+    const uint16_t length = checks_detail::token_length(tvect, offset);
     if (length == 0) return;
     offset = static_cast<uint16_t>(offset + length);
   }
@@ -129,4 +133,10 @@ void REPORT_VARIABLES() {
       {'V', "Dynamic vars: ", dynamic_used.data(), kDynamicVars},
   };
   for (const Bank& bank : banks) report_bank(bank);
+}
+
+void reset_variables() {
+  numeric_used.fill(0);
+  string_used.fill(0);
+  dynamic_used.fill(0);
 }

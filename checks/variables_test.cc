@@ -38,19 +38,15 @@ TEST_F(Variables, NumberRanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset_checks();
-    run_counters = RunCounters{};
-    caret_column = 33;
+    sink_ = TextSink{};
     at_line(1,
             tvect_of().head(kNumericAssign).variable(c.kind, c.number).keyword(0xFFF5).number(1));
-    CHECK_VARIABLES();
+    CHECK_VARIABLES(line_, sink_);
     EXPECT_EQ(take_output(), c.want);
     const bool invalid = std::string(c.want) == kInvalid;
     const bool unrecognized = std::string(c.want) == kUnrecognized;
-    EXPECT_EQ(run_counters.syntax_errors, invalid ? 1 : 0);
-    EXPECT_EQ(run_counters.warnings, unrecognized ? 1 : 0);
-    if (invalid || unrecognized) {
-      EXPECT_EQ(caret_column, 0);
-    }
+    EXPECT_EQ(sink_.syntax_errors, invalid ? 1 : 0);
+    EXPECT_EQ(sink_.warnings, unrecognized ? 1 : 0);
     const uint8_t* table = c.kind == kString    ? string_used.data()
                            : c.kind == kDynamic ? dynamic_used.data()
                                                 : numeric_used.data();
@@ -80,8 +76,8 @@ TEST_F(Variables, MalformedReferences) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset_checks();
-    c.built.load();
-    CHECK_VARIABLES();
+    line_ = c.built.load();
+    CHECK_VARIABLES(line_, sink_);
     EXPECT_EQ(take_output(), c.want);
     EXPECT_EQ(numeric_used[5], 0);
   }
@@ -101,7 +97,7 @@ TEST_F(Variables, WalkSkipsOtherTokens) {
                  .variable(kString, 4)
                  .variable(kDynamic, 0x0A)
                  .variable(kNumeric, 3));
-  CHECK_VARIABLES();
+  CHECK_VARIABLES(line_, sink_);
   EXPECT_EQ(take_output(), "");
   EXPECT_EQ(numeric_used[3], 0xFF);
   EXPECT_EQ(numeric_used[7], 0);  // inside a TEXT token
@@ -116,24 +112,35 @@ TEST_F(Variables, FirstErrorEndsTheWalk) {
                  .variable(kString, 30)
                  .variable(kNumeric, 2)
                  .variable(kNumeric, 200));
-  CHECK_VARIABLES();
+  CHECK_VARIABLES(line_, sink_);
   EXPECT_EQ(take_output(), kInvalid);
   EXPECT_EQ(numeric_used[1], 0xFF);
   EXPECT_EQ(numeric_used[2], 0);
-  EXPECT_EQ(run_counters.syntax_errors, 1);
+  EXPECT_EQ(sink_.syntax_errors, 1);
 }
 
-TEST_F(Variables, InvalidNumberIsASyntaxErrorWithCaretAtColumnZero) {
-  line_prefix_state = 1;
-  const char text[] = "  S30 = \"x\"";
-  for (size_t i = 0; i < sizeof text; ++i) line_buffer[i] = static_cast<uint8_t>(text[i]);
-  caret_column = 5;
-  at_line(12, tvect_of().head(1001).variable(kString, 30).text("x"));
-  CHECK_VARIABLES();
-  EXPECT_EQ(take_output(),
-            "Line    12: Invalid variable number\r\n"
-            "  S30 = \"x\"\r\n"
-            "^\r\n");
+// The finding names the variable and the end of its bank's range.
+TEST_F(Variables, InvalidNumberFindingNamesTheRange) {
+  struct Case {
+    uint16_t kind;
+    uint16_t number;
+    uint16_t limit;
+  };
+  for (const Case& c :
+       {Case{kNumeric, 100, 100}, Case{kString, 30, 30}, Case{kDynamic, 512, 100}}) {
+    SCOPED_TRACE(c.number);
+    sink_ = TextSink{};
+    at_line(12, tvect_of().head(1001).variable(c.kind, c.number).text("x"));
+    CHECK_VARIABLES(line_, sink_);
+    ASSERT_EQ(sink_.findings.size(), 1u);
+    const Finding& got = sink_.findings[0];
+    EXPECT_EQ(got.kind, FindingKind::kInvalidVariableNumber);
+    EXPECT_EQ(got.line, 12);
+    EXPECT_EQ(got.statement_code, 1001);
+    EXPECT_EQ(got.variable_kind, c.kind);
+    EXPECT_EQ(got.variable_number, c.number);
+    EXPECT_EQ(got.variable_limit, c.limit);
+  }
 }
 
 // The TVECT length may claim more than the buffer holds.
@@ -141,8 +148,8 @@ TEST_F(Variables, WalkStaysInsideTheBuffer) {
   TvectBuilder built = tvect_of().head(kNumericAssign);
   for (int i = 0; i < 22; ++i) built.variable(kNumeric, static_cast<uint32_t>(i));  // 246 bytes
   built.bytes({0x05, 0x02, 0, 0, 0, 0, 0x01, 0x50, 0, 0});  // 256: the NUMBER lacks a byte
-  built.load_with_length(0xFFFF);
-  CHECK_VARIABLES();
+  line_ = built.load_with_length(0xFFFF);
+  CHECK_VARIABLES(line_, sink_);
   EXPECT_EQ(take_output(), kUnrecognized);
   EXPECT_EQ(numeric_used[21], 0xFF);
   EXPECT_EQ(numeric_used[0x50], 0);
@@ -222,7 +229,7 @@ TEST_F(Report, WrapAtTheLastEntry) {
 
 TEST_F(Report, NumberUsedTwiceMarksOnce) {
   at_line(1, tvect_of().head(kNumericAssign).variable(kNumeric, 3).variable(kNumeric, 3));
-  CHECK_VARIABLES();
+  CHECK_VARIABLES(line_, sink_);
   EXPECT_EQ(report(), "Numeric vars: N3\r\n");
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "checks/checks.h"
+#include "checks/finding_text.h"
 #include "compiler/state.h"
 #include "library/dos.h"
 #include "library/format.h"
@@ -83,7 +84,7 @@ void put_line_echo() {
   }
 }
 
-void put_caret_line() {
+void put_caret_line(uint16_t caret_column) {
   FILL(' ', caret_area.data(), static_cast<int16_t>(caret_column));
   caret_area[caret_column] = '^';
   caret_area[caret_column + 1u] = '\r';
@@ -92,10 +93,17 @@ void put_caret_line() {
   DOS_STRING_OUT(reinterpret_cast<const char*>(caret_area.data()));
 }
 
+class ClassicFindings : public FindingSink {
+ public:
+  void found(const Finding& finding) override { REPORT_FINDING(finding); }
+};
+
+ClassicFindings classic_sink;
+
 }  // namespace
 
-void REPORT_MESSAGE(const char* dollar_message) {
-  if (line_prefix_state == 1) {
+void REPORT_MESSAGE(const char* dollar_message, uint16_t caret_column) {
+  if (line_prefix_state == LinePrefix::kInLoop) {
     uint16_t field = 0;
     int16_t width = 0;
     load_template("Line xxxxx: $", &field, &width);
@@ -103,24 +111,48 @@ void REPORT_MESSAGE(const char* dollar_message) {
     put_template();
   }
   DOS_STRING_OUT(dollar_message);
-  if (line_prefix_state == 1) {
+  if (line_prefix_state == LinePrefix::kInLoop) {
     put_line_echo();
     new_line();
     // A failure beyond the last character has no column to point at.
-    if (caret_column < kLineChars) put_caret_line();
+    if (caret_column < kLineChars) put_caret_line(caret_column);
   }
 }
 
-void REPORT_SYNTAX_ERROR(const char* dollar_message) {
+void REPORT_SYNTAX_ERROR(const char* dollar_message, uint16_t caret_column) {
   ++run_counters.syntax_errors;
-  REPORT_MESSAGE(dollar_message);
+  REPORT_MESSAGE(dollar_message, caret_column);
 }
 
 void REPORT_WARNING(const char* dollar_message) {
   ++run_counters.warnings;
-  caret_column = 0;
-  REPORT_MESSAGE(dollar_message);
+  REPORT_MESSAGE(dollar_message, 0);
 }
+
+// The listings of the end of the run are printed as they are: the loop has ended,
+// so there is no line to point at.
+void REPORT_FINDING(const Finding& finding) {
+  const char* const message = FINDING_MESSAGE(finding);
+  if (message == nullptr) return;
+  switch (finding.kind) {
+    case FindingKind::kInvalidVariableNumber:
+      REPORT_SYNTAX_ERROR(message, 0);
+      return;
+    case FindingKind::kUndefinedLabel:
+      ++run_counters.warnings;
+      DOS_STRING_OUT(message);
+      return;
+    case FindingKind::kIncompleteDomain:
+      DOS_STRING_OUT(message);
+      return;
+    default:
+      REPORT_WARNING(message);
+      break;
+  }
+  if (const char* const detail = FINDING_DETAIL(finding)) DOS_STRING_OUT(detail);
+}
+
+FindingSink& classic_findings() { return classic_sink; }
 
 void PARSE_FAILURE_REASON() {
   static constexpr const char* kReasons[] = {
@@ -139,10 +171,10 @@ void PARSE_FAILURE_REASON() {
 }
 
 void END_OF_RUN_CHECKS() {
-  line_prefix_state = 2;
+  line_prefix_state = LinePrefix::kAfterLoop;
   new_line();
-  LIST_UNDEFINED_LABELS();
-  LIST_INCOMPLETE_DOMAINS();
+  LIST_UNDEFINED_LABELS(classic_sink);
+  LIST_INCOMPLETE_DOMAINS(classic_sink);
   REPORT_VARIABLES();
 }
 

@@ -1,10 +1,26 @@
 // Diagnostics and the run summary. Messages are '$'-strings that hold their own
-// CR LF, e.g. "WARNING: Duplicate label\r\n$".
+// CR LF, e.g. "WARNING: Duplicate label\r\n$". In the statement loop each message
+// carries the line prefix, the echo of the line and a caret line.
 #pragma once
 
-void REPORT_MESSAGE(const char* dollar_message);
-void REPORT_SYNTAX_ERROR(const char* dollar_message);  // caller sets caret_column first
-void REPORT_WARNING(const char* dollar_message);       // caret column 0
+#include <cstdint>
+
+#include "checks/findings.h"
+
+// The message; in the loop with prefix, echo and a caret under caret_column (no
+// caret line from column 256 on). Counts nothing.
+void REPORT_MESSAGE(const char* dollar_message, uint16_t caret_column);
+// Counts a syntax error, then REPORT_MESSAGE.
+void REPORT_SYNTAX_ERROR(const char* dollar_message, uint16_t caret_column);
+// Counts a semantic warning, then REPORT_MESSAGE with the caret at column 0.
+void REPORT_WARNING(const char* dollar_message);
+// A finding of the checks in its classic text: a syntax error or a warning as
+// above (caret at column 0), the overlap's "Current domain" line after it, and the
+// end-of-run listings printed directly (an undefined label counted as a warning).
+// Events print nothing.
+void REPORT_FINDING(const Finding& finding);
+// The sink that hands each finding to REPORT_FINDING.
+FindingSink& classic_findings();
 void PARSE_FAILURE_REASON();
 void END_OF_RUN_CHECKS();
 void RUN_SUMMARY();

@@ -2,9 +2,6 @@
 // program start. The run control, the loop, the messages and the writer share it.
 #include "compiler/state.h"
 
-#include "compiler/run_control.h"
-#include "compiler/statement_loop.h"
-
 RunOptions run_options{};
 FileState input_file{};
 FileState output_file{};
@@ -13,8 +10,7 @@ uint32_t output_file_size = 0;
 RunCounters run_counters{};
 std::array<uint8_t, kLineChars + 1> line_buffer{};
 TvectArea tvect{};
-uint16_t caret_column = 0;
-uint8_t line_prefix_state = 0;
+LinePrefix line_prefix_state = LinePrefix::kBeforeLoop;
 uint8_t file_error = 0;
 TimeStamp start_time{};
 
@@ -37,10 +33,7 @@ void reset_compiler_state() {
   run_counters = RunCounters{};
   line_buffer.fill(0);
   tvect = TvectArea{};
-  caret_column = 0;
-  line_prefix_state = 0;
+  line_prefix_state = LinePrefix::kBeforeLoop;
   file_error = 0;
   start_time = TimeStamp{};
-  reset_run_control();
-  reset_reader();
 }

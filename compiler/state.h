@@ -52,8 +52,10 @@ extern uint32_t output_file_size;
 extern RunCounters run_counters;
 extern std::array<uint8_t, kLineChars + 1> line_buffer;  // at most 256 characters and NUL
 extern TvectArea tvect;
-extern uint16_t caret_column;
-extern uint8_t line_prefix_state;  // 0 before the loop, 1 in it, 2 after it
+// Where the run stands for the messages: only in the statement loop do they carry
+// the line prefix, the echo of the line and the caret line.
+enum class LinePrefix : uint8_t { kBeforeLoop = 0, kInLoop = 1, kAfterLoop = 2 };
+extern LinePrefix line_prefix_state;
 // Set (0xFF) when reading the source or writing the output failed: the run then
 // checked or wrote less than the script holds, so it cannot end with code 0.
 extern uint8_t file_error;
@@ -63,6 +65,6 @@ extern TimeStamp start_time;
 // wholly within the tvect.length bytes of the current vector.
 uint16_t tvect_word(uint16_t offset);
 
-// Back to the state at program start, the run control's and the reader's own state
-// included; called at the start of every run.
+// Back to the state at program start; reset_program_state() (taviq.h) calls it with
+// the other files' resets at the start of every run.
 void reset_compiler_state();

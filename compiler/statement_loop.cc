@@ -47,7 +47,7 @@ void measure_and_close_output() {
 
 void RUN_STATEMENT_LOOP() {
   TIMESTAMP(&start_time);
-  line_prefix_state = 1;
+  line_prefix_state = LinePrefix::kInLoop;
   DOS_STRING_OUT("\r\n$");
   if (input_file.open == 0 && !PROMPT_INPUT()) return;
   if (output_file.open == 0 && run_options.output_wanted != 0 && !PROMPT_OUTPUT()) return;
@@ -131,8 +131,7 @@ void PROCESS_LINE() {
     return;
   }
   tvect.length = 0;  // a failed parse leaves only its reason byte
-  caret_column = result;
-  REPORT_SYNTAX_ERROR("Syntax error\r\n$");
+  REPORT_SYNTAX_ERROR("Syntax error\r\n$", result);  // the furthest position reached
   PARSE_FAILURE_REASON();
   WRITE_ERROR_LINE();
 }
@@ -149,18 +148,12 @@ void DISPATCH_STATEMENT() {
   }
   if (code == kLabelCode) {
     ++run_counters.labels;
-    CHECK_LABEL_DEFINITION();
-    WRITE_STATEMENT();
-    unreachable_flag = 0;
-    return;
+  } else {
+    ++run_counters.statements;
   }
-  if (unreachable_flag != 0) {
-    REPORT_WARNING("WARNING: Cannot reach this statement without a label\r\n$");
-    unreachable_flag = 0;
-  }
-  ++run_counters.statements;
-  CHECK_DOMAINS();
-  CHECK_VARIABLES();
+  CHECK_LINE(
+      ParsedLine{std::span<const uint8_t>(tvect.bytes.data(), tvect.length), run_counters.lines},
+      classic_findings());
   WRITE_STATEMENT();
 }
 

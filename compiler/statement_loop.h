@@ -37,5 +37,5 @@ void PROCESS_LINE();
 // Classifies a parsed line by its statement code: comment, label or statement.
 void DISPATCH_STATEMENT();
 
-// Empties the input buffer; part of reset_compiler_state().
+// Empties the input buffer; part of reset_program_state() (taviq.h).
 void reset_reader();

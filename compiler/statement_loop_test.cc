@@ -16,7 +16,7 @@
 
 #include "checks/checks.h"
 #include "compiler/state.h"
-#include "compiler/writer.h"
+#include "compiler/taviq.h"
 #include "library/disc.h"
 #include "library/host_fake.h"
 
@@ -29,7 +29,7 @@ class ReaderTest : public testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     path_ = dir_ + "/SRC.CMD";
-    reset_compiler_state();
+    reset_program_state();
   }
   void TearDown() override {
     if (input_file.handle >= 0) (void)CLOSE(input_file.handle);
@@ -156,10 +156,8 @@ namespace {
 class DispatchTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_compiler_state();
-    reset_checks();
-    reset_writer();
-    line_prefix_state = 1;
+    reset_program_state();
+    line_prefix_state = LinePrefix::kInLoop;
     run_counters.lines = 4;
     std::memcpy(line_buffer.data(), "LINE", 5);
   }

@@ -10,10 +10,16 @@
 #include "library/crtkbd.h"
 #include "library/dos.h"
 
-int taviq_main() {
+void reset_program_state() {
   reset_compiler_state();
+  reset_run_control();
+  reset_reader();
   reset_writer();
   reset_checks();
+}
+
+int taviq_main() {
+  reset_program_state();
 
   DOS_STRING_OUT("TAVIQ Rel 1.1 \r\n$");
   constexpr uint16_t kMajorMask = 0x00FF;  // AL holds the major version

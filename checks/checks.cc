@@ -1,0 +1,31 @@
+// The checks of one parsed line in their fixed order, and the reset of all the
+// checks' tables.
+#include "checks/checks.h"
+
+#include "checks/tvect_walk.h"
+
+namespace {
+
+constexpr uint16_t kCommentCode = 0xFFFF;
+constexpr uint16_t kLabelCode = 0;
+
+}  // namespace
+
+void CHECK_LINE(const ParsedLine& line, FindingSink& sink) {
+  uint16_t code = 0;
+  if (!checks_detail::statement_code(line.tvect, &code) || code == kCommentCode) return;
+  if (code == kLabelCode) {
+    CHECK_LABEL_DEFINITION(line, sink);
+    unreachable_flag = 0;
+    return;
+  }
+  CHECK_REACHABLE(line, sink);
+  CHECK_DOMAINS(line, sink);
+  CHECK_VARIABLES(line, sink);
+}
+
+void reset_checks() {
+  reset_labels();
+  reset_domains();
+  reset_variables();
+}

@@ -1,0 +1,86 @@
+// What the semantic checks find, as data. The checks hand every finding to a
+// FindingSink that the front end supplies; taviq's sink (compiler/messages.h) prints
+// each one in the classic text of finding_text.h and counts it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+inline constexpr uint16_t kLabelNameChars = 8;
+using LabelName = std::array<uint8_t, kLabelNameChars>;  // blank-padded
+
+enum class DomainType : uint8_t { IF = 0, ELSE, DO, WHILE, FOR, SWITCH, CASE };
+
+// An open domain: its type and the line of the statement that opened it.
+struct DomainEntry {
+  DomainType type;
+  uint16_t start_line;
+};
+
+// One parsed line as the checks read it: the bytes its parse left in the TVECT (at
+// most the buffer) and its line number.
+struct ParsedLine {
+  std::span<const uint8_t> tvect;
+  uint16_t number;
+};
+
+enum class FindingKind : uint8_t {
+  // Semantic warnings of a line (taviq counts each one).
+  kUnrecognizedLabel,     // a label's characters are not one-value KEYWORD tokens
+  kDuplicateLabel,        // label; first_line: the first definition
+  kLabelInDomain,         // label; domain: the innermost open domain
+  kUnreachableStatement,  // the first statement after GOTO, RETU ... with no label before it
+  kDomainOverflow,        // depth: the domains open before this one (20 or more)
+  kDomainUnderflow,       // a closer, CASE or DEFA with no domain open
+  kOverlappedDomain,      // domain: the innermost, which the closer does not match
+  kUnrecognizedVariable,  // a variable reference that is not (kind 0-2, NUMBER below 65536)
+  // A syntax error of a line.
+  kInvalidVariableNumber,  // variable_kind, variable_number, variable_limit (one past the last)
+  // End of the source: undefined labels count as warnings, open domains do not.
+  kUndefinedLabel,    // label
+  kIncompleteDomain,  // domain
+  // Events that carry no message, for front ends that report more than taviq.
+  kLabelDefined,     // label; in_domain and domain: the innermost open domain
+  kLabelReferenced,  // label
+};
+
+struct Finding {
+  FindingKind kind;
+  uint16_t line = 0;            // the line it concerns; 0 for the end-of-source listings
+  uint16_t statement_code = 0;  // the code of the statement's head, where it has one
+  LabelName label{};
+  uint16_t first_line = 0;
+  bool in_domain = false;  // whether domain is set
+  DomainEntry domain{};
+  uint16_t depth = 0;
+  uint8_t variable_kind = 0;  // 0 N, 1 S, 2 V
+  uint16_t variable_number = 0;
+  uint16_t variable_limit = 0;
+};
+
+// Receives the findings in the order the checks make them. The events
+// kLabelDefined and kLabelReferenced come for every name collected, also when the
+// label table is full; a definition's event comes before its own findings.
+class FindingSink {
+ public:
+  virtual ~FindingSink() = default;
+  virtual void found(const Finding& finding) = 0;
+};
+
+// How taviq counts a finding: as a semantic warning, as a syntax error, or not at all
+// (the open domains listed at the end, and the events).
+enum class FindingCount : uint8_t { kWarning, kSyntaxError, kNone };
+
+constexpr FindingCount counted_as(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kInvalidVariableNumber:
+      return FindingCount::kSyntaxError;
+    case FindingKind::kIncompleteDomain:
+    case FindingKind::kLabelDefined:
+    case FindingKind::kLabelReferenced:
+      return FindingCount::kNone;
+    default:
+      return FindingCount::kWarning;
+  }
+}
