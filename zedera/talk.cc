@@ -283,6 +283,15 @@ void discard_pending_word() {
 
 uint8_t pending_word_length() { return word_length; }
 
+void reset_translator() {
+  word_buffer.fill(0);
+  word_length = 0;
+  phoneme_buffer.fill(0);
+  phoneme_length = 0;
+  rule_word = {};
+  match_start = 0;
+}
+
 uint16_t translate_word(std::span<const uint8_t> word, bool use_dictionary,
                         std::span<uint8_t> out) {
   static std::array<uint8_t, kWordCapacity> tool_word{};

@@ -52,6 +52,9 @@ void SET_VNAME(const char* asciiz_name);
 void speak_phonemes(const uint8_t* dollar_text);
 // The current driver path (for tests).
 [[nodiscard]] const std::array<char, kDriverPathSize>& driver_path();
+// Back to the state at load: closed, no driver started, the default driver path. A
+// driver the module started is not released (close first).
+void reset_talk_link();
 
 // --- translator --------------------------------------------------------------
 
@@ -76,6 +79,8 @@ void SEND_PHONEMES();
 void discard_pending_word();
 // How many word characters are pending (for tests).
 [[nodiscard]] uint8_t pending_word_length();
+// Back to the state at load: no pending word, an empty phoneme buffer.
+void reset_translator();
 
 // For tools: the phonemes SAY_WORD would send for one word (at most 127 characters;
 // bit 7 cleared and a-z upper-cased as TALK does), by the dictionary when
@@ -101,6 +106,8 @@ void READ_EXCEPTIONS(int16_t handle);
 void empty_exceptions();
 // The translation of the first entry whose key is the word, or an empty span.
 [[nodiscard]] std::span<const uint8_t> find_exception(std::span<const uint8_t> word);
+// Back to the state at load: both areas zero, an empty dictionary.
+void reset_exceptions();
 // The two areas, read-only (for tests and tools).
 [[nodiscard]] const std::array<uint8_t, kExceptionsSize>& exceptions_area();
 [[nodiscard]] const std::array<uint8_t, kXlationsSize>& xlations_area();

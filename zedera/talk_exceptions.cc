@@ -155,5 +155,10 @@ std::span<const uint8_t> find_exception(std::span<const uint8_t> word) {
   return {};
 }
 
+void reset_exceptions() {
+  EXCEPTIONS.fill(0);
+  XLATIONS.fill(0);
+}
+
 const std::array<uint8_t, kExceptionsSize>& exceptions_area() { return EXCEPTIONS; }
 const std::array<uint8_t, kXlationsSize>& xlations_area() { return XLATIONS; }

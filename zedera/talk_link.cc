@@ -93,3 +93,9 @@ void speak_phonemes(const uint8_t* dollar_text) {
 }
 
 const std::array<char, kDriverPathSize>& driver_path() { return driver_path_buffer; }
+
+void reset_talk_link() {
+  closed_flag = kSet;
+  driver_started = kClear;
+  driver_path_buffer.fill('\0');
+}

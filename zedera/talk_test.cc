@@ -117,6 +117,21 @@ TEST_F(Talk, NothingWhileClosedAndPendingWordDiscardedOnClose) {
   EXPECT_EQ(talk("CD"), std::vector<std::string>{"KD"});  // nothing of AB left
 }
 
+// The state at load: closed, no word pending, no dictionary, the default driver.
+TEST_F(Talk, ResetGoesBackToTheStateAtLoad) {
+  load_dictionary("MAKE=ONE\r\n");
+  SET_VNAME("OTHER.EXE");
+  TALK('A');
+  reset_zedera();
+  EXPECT_TRUE(talk_closed());
+  EXPECT_EQ(pending_word_length(), 0);
+  EXPECT_EQ(driver_path()[0], '\0');
+  EXPECT_TRUE(find_exception(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("MAKE"), 4))
+                  .empty());
+  ASSERT_TRUE(OPEN_TALK());
+  EXPECT_EQ(talk("CD"), std::vector<std::string>{"KD"});  // nothing of A left
+}
+
 TEST_F(Talk, TranslateWordForTools) {
   std::array<uint8_t, kPhonemeCapacity> out{};
   auto translated = [&](const std::string& word, bool dictionary) {

@@ -10,6 +10,7 @@
 
 #include "library/host_fake.h"
 #include "zedera/talk.h"
+#include "zedera/zedera.h"
 
 class RecordingHost : public FakeHost {
  public:
@@ -90,9 +91,7 @@ class RecordingHost : public FakeHost {
 // started, default driver path, empty dictionary, nothing recorded.
 struct TalkSetup {
   TalkSetup() {
-    CLOSE_TALK();
-    SET_VNAME("");
-    empty_exceptions();
+    reset_zedera();
     host.calls.clear();
   }
   ~TalkSetup() {

@@ -71,3 +71,9 @@ const ZederaEntry zedera_entry_table[kZederaEntryCount] = {
 };
 
 }  // extern "C"
+
+void reset_zedera() {
+  reset_talk_link();
+  reset_translator();
+  reset_exceptions();
+}

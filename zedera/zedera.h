@@ -49,3 +49,9 @@ enum class ZederaSlot : uint8_t {
   SET_VNAME = 7,
 };
 inline constexpr int kZederaEntryCount = 8;
+
+// For hosts that link the module's code in process (zedera_core) and for tests: all of
+// the module's static state back to what it is when the module is loaded, by the
+// reset of each file that keeps some. Not an entry of the module; a driver the module
+// started is not released, so close it first.
+void reset_zedera();
