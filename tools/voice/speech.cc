@@ -31,6 +31,8 @@ int espeak_rate(uint16_t value) {
 
 int espeak_pitch(uint16_t value) { return value > 100 ? 100 : value; }
 
+const char* espeak_version() { return espeak_Info(nullptr); }
+
 Speech::~Speech() { finish(false); }
 
 bool Speech::start(SoundOutput output, WavFile* wav, Note note, std::string* error) {
@@ -53,6 +55,18 @@ bool Speech::start(SoundOutput output, WavFile* wav, Note note, std::string* err
   espeak_SetSynthCallback(synth_callback);
   espeak_SetParameter(espeakRATE, kNormalRate, 0);
   espeak_SetParameter(espeakPITCH, kNormalPitch, 0);
+  if (output == SoundOutput::kAudio) {
+    // A short pause, played: espeak-ng opens the device only when it plays.
+    constexpr char kSilence[] = "[[_]]";
+    if (espeak_Synth(kSilence, sizeof kSilence, 0, POS_CHARACTER, 0,
+                     espeakCHARS_8BIT | espeakPHONEMES, nullptr, nullptr) != EE_OK) {
+      *error =
+          "no audio device could be opened, so nothing would be heard (write the speech to "
+          "a file with /W instead)";
+      espeak_Terminate();
+      return false;
+    }
+  }
   if (wav_ != nullptr) {
     wav_->set_sample_rate(static_cast<uint32_t>(sample_rate));
     wav_->flush_header();
@@ -167,8 +181,8 @@ void Speech::say(const std::string& espeak_text) {
       espeak_Synth(espeak_text.c_str(), espeak_text.size() + 1, 0, POS_CHARACTER, 0,
                    espeakCHARS_8BIT | espeakPHONEMES | espeakENDPAUSE, nullptr, this);
   if (result != EE_OK && output_ == SoundOutput::kAudio) {
-    audio_failed_ = true;  // no device to play on: stay quiet from now on
-    note_("no audio device could be opened: speech is not heard");
+    audio_failed_ = true;  // the device went away: stay quiet from now on
+    note_("the audio device failed: speech is not heard");
   }
 }
 

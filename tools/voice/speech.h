@@ -27,6 +27,9 @@ int espeak_rate(uint16_t value);
 // normal 50; anything above 100 counts as 100.
 int espeak_pitch(uint16_t value);
 
+// espeak-ng's version, such as "1.51".
+const char* espeak_version();
+
 inline constexpr int kNormalRate = 175;
 inline constexpr int kNormalPitch = 50;
 // Queued speech above this many bytes is dropped rather than kept without bound.
@@ -46,9 +49,10 @@ class Speech {
   Speech& operator=(const Speech&) = delete;
 
   // Sets up espeak-ng (voice en-us) and starts the thread. wav is used for kWav and
-  // must outlive the Speech; note receives the thread's own remarks (no audio
-  // device, a failed write). False, with the reason in *error, when espeak-ng cannot
-  // be set up.
+  // must outlive the Speech; note receives the thread's own remarks (the audio device
+  // lost, a failed write). For kAudio a moment of silence is played first, so a
+  // missing audio device is found here. False, with the reason in *error, when
+  // espeak-ng cannot be set up or the audio device cannot be opened.
   bool start(SoundOutput output, WavFile* wav, Note note, std::string* error);
   // Queue a speak string, a rate or a pitch. speak gives false when the queue is full
   // and the string was dropped.

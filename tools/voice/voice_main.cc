@@ -38,6 +38,9 @@ constexpr char kUsage[] =
     "  /F  serve in the foreground (the default), journalling calls to standard output\n"
     "  /W  write the speech to a WAV file instead of the audio device\n"
     "  /J  append the journal of calls to a file\n"
+    "  /H  show this help (also --help); --version shows the version\n"
+    "Without /W the driver opens the audio device before it reports ready; when it\n"
+    "cannot, it says so on standard error and exits with 1.\n"
     "Environment: ZEDERA_VOICE_WAV and ZEDERA_VOICE_JOURNAL stand in for /W and /J.\n";
 
 struct Options {
@@ -52,7 +55,7 @@ bool is_switch(const char* arg, char letter) {
 }
 
 // False after a usage error (already reported).
-bool parse_options(int argc, char** argv, Options* options, bool* help) {
+bool parse_options(int argc, char** argv, Options* options, bool* help, bool* version) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (is_switch(arg, 'Q')) {
@@ -67,6 +70,8 @@ bool parse_options(int argc, char** argv, Options* options, bool* help) {
       (is_switch(arg, 'W') ? options->wav : options->journal) = argv[++i];
     } else if (is_switch(arg, 'H') || is_switch(arg, '?') || std::strcmp(arg, "--help") == 0) {
       *help = true;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      *version = true;
     } else {
       std::fprintf(stderr, "VOICE.EXE: unknown argument %s\n%s", arg, kUsage);
       return false;
@@ -142,11 +147,17 @@ void detach_from_starter() {
 int main(int argc, char** argv) {
   Options options;
   bool help = false;
-  if (!parse_options(argc, argv, &options, &help)) {
+  bool version = false;
+  if (!parse_options(argc, argv, &options, &help, &version)) {
     return 2;
   }
   if (help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (version) {
+    std::printf("VOICE.EXE (taviq) %s, speaking through espeak-ng %s\n", TAVIQ_VERSION,
+                espeak_version());
     return 0;
   }
   if (options.install) {

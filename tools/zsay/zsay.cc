@@ -17,19 +17,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "library/disc.h"
+#include "tools/zsay/normalise.h"
 #include "tools/zsay/pieces.h"
+#include "tools/zsay/transliterate.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: zsay [options] [text ...]\n"
     "Speaks the text, or standard input line by line, through the speech module.\n"
+    "  -f, --file FILE              read the text from FILE, line by line (- is standard\n"
+    "                               input)\n"
+    "      --raw                    hand the text to the module as it is: no figures,\n"
+    "                               abbreviations or UTF-8 turned into plain words\n"
     "  -e, --exceptions FILE        load this exception file (instead of the default one)\n"
     "  -E, --no-default-exceptions  load no default exception file\n"
     "  -r, --rate N                 speech rate, 0-65535 (VOICE.EXE: words per minute,\n"
@@ -41,9 +48,11 @@ constexpr char kUsage[] =
     "  -m, --module PATH            the speech module (default: zedera.so beside zsay)\n"
     "  -w, --wav FILE               the driver started for zsay writes the speech to FILE\n"
     "  -j, --journal FILE           the driver started for zsay journals its calls to FILE\n"
-    "  -h, --help\n"
-    "Exit codes: 0 spoken, 1 usage, 2 module not loaded, 3 no voice driver could be\n"
-    "opened, 4 exception file not loaded, 5 interrupted.\n";
+    "  -h, --help                   show this help and exit\n"
+    "      --version                show the version and exit\n"
+    "Exit codes: 0 spoken, 1 usage error, 2 module not loaded, 3 no voice driver could be\n"
+    "opened (the driver says why, such as no audio device), 4 exception file not loaded,\n"
+    "5 interrupted, 6 the text file could not be read.\n";
 
 enum Exit {
   kSpoken = 0,
@@ -51,7 +60,8 @@ enum Exit {
   kNoModule = 2,
   kNoDriver = 3,
   kNoExceptions = 4,
-  kInterrupted = 5
+  kInterrupted = 5,
+  kNoText = 6
 };
 
 // The exception file a build may ship beside zsay; loaded when present, unless -E or
@@ -72,6 +82,8 @@ struct Options {
   std::string module;
   std::string wav;
   std::string journal;
+  std::string text_file;  // -f; "-" is standard input
+  bool raw = false;
   std::vector<std::string> words;
 };
 
@@ -119,8 +131,12 @@ bool parse_word(const char* text, uint16_t* value) {
   return true;
 }
 
-// False after a usage error (reported); *help for --help.
-bool parse_options(int argc, char** argv, Options* options, bool* help) {
+// Options with a long name only.
+constexpr int kRawOption = 256;
+constexpr int kVersionOption = 257;
+
+// False after a usage error (reported); *help for --help, *version for --version.
+bool parse_options(int argc, char** argv, Options* options, bool* help, bool* version) {
   static const option kLong[] = {{"exceptions", required_argument, nullptr, 'e'},
                                  {"no-default-exceptions", no_argument, nullptr, 'E'},
                                  {"rate", required_argument, nullptr, 'r'},
@@ -130,10 +146,13 @@ bool parse_options(int argc, char** argv, Options* options, bool* help) {
                                  {"module", required_argument, nullptr, 'm'},
                                  {"wav", required_argument, nullptr, 'w'},
                                  {"journal", required_argument, nullptr, 'j'},
+                                 {"file", required_argument, nullptr, 'f'},
+                                 {"raw", no_argument, nullptr, kRawOption},
                                  {"help", no_argument, nullptr, 'h'},
+                                 {"version", no_argument, nullptr, kVersionOption},
                                  {nullptr, 0, nullptr, 0}};
   int c = 0;
-  while ((c = ::getopt_long(argc, argv, "+e:Er:p:Pd:m:w:j:h", kLong, nullptr)) != -1) {
+  while ((c = ::getopt_long(argc, argv, "+e:Er:p:Pd:m:w:j:f:h", kLong, nullptr)) != -1) {
     switch (c) {
       case 'e':
         options->exceptions = optarg;
@@ -168,8 +187,17 @@ bool parse_options(int argc, char** argv, Options* options, bool* help) {
       case 'j':
         options->journal = optarg;
         break;
+      case 'f':
+        options->text_file = optarg;
+        break;
+      case kRawOption:
+        options->raw = true;
+        break;
       case 'h':
         *help = true;
+        return true;
+      case kVersionOption:
+        *version = true;
         return true;
       default:
         std::cerr << kUsage;
@@ -178,6 +206,10 @@ bool parse_options(int argc, char** argv, Options* options, bool* help) {
   }
   for (int i = optind; i < argc; ++i) {
     options->words.emplace_back(argv[i]);
+  }
+  if (!options->text_file.empty() && !options->words.empty()) {
+    std::cerr << "zsay: give the text as arguments or with --file, not both\n";
+    return false;
   }
   return true;
 }
@@ -242,13 +274,19 @@ bool load_exceptions(const Module& module, const std::string& file) {
   return true;
 }
 
-// Hands one line to the module in pieces; false when a signal came.
-bool speak_line(const Module& module, const std::string& line, bool phonetic) {
-  for (const std::string& piece : cut_pieces(line)) {
+// Hands one line to the module in pieces, normalised unless --raw; false when a
+// signal came.
+bool speak_line(const Module& module, const std::string& line, const Options& options) {
+  std::string text = line;
+  if (!options.raw) {
+    // Phoneme codes are not English: they are only brought to 7 bits.
+    text = options.phonetic ? transliterate(line) : normalise(line);
+  }
+  for (const std::string& piece : cut_pieces(text)) {
     if (interrupted) {
       return false;
     }
-    if (phonetic) {
+    if (options.phonetic) {
       // The module marks the end of the string for the driver in place (and puts
       // the byte back), so it gets a writable copy with room after the 80th byte.
       std::array<char, kPieceLimit + 2> buffer{};
@@ -262,13 +300,15 @@ bool speak_line(const Module& module, const std::string& line, bool phonetic) {
 }
 
 // Everything after the module is loaded; the caller closes it on every path.
-int speak(const Module& module, const Options& options, const std::string& driver) {
+// input is the text when no words were given.
+int speak(const Module& module, const Options& options, const std::string& driver,
+          std::istream& input) {
   module.set_vname(driver.c_str());
   uint16_t result = 0;
   module.open_talk(&result);
   if (result != 0) {
     std::cerr << "zsay: no voice driver could be opened (none is resident, and " << driver
-              << " did not start one)\n";
+              << " did not start one); --wav FILE writes the speech to a file instead\n";
     return kNoDriver;
   }
   // Opening emptied the dictionary; a file of the user replaces the default one.
@@ -293,11 +333,11 @@ int speak(const Module& module, const Options& options, const std::string& drive
     for (const std::string& word : options.words) {
       line += (line.empty() ? "" : " ") + word;
     }
-    return speak_line(module, line, options.phonetic) ? kSpoken : kInterrupted;
+    return speak_line(module, line, options) ? kSpoken : kInterrupted;
   }
   std::string line;
-  while (!interrupted && std::getline(std::cin, line)) {
-    if (!speak_line(module, line, options.phonetic)) {
+  while (!interrupted && std::getline(input, line)) {
+    if (!speak_line(module, line, options)) {
       break;
     }
   }
@@ -309,12 +349,27 @@ int speak(const Module& module, const Options& options, const std::string& drive
 int main(int argc, char** argv) {
   Options options;
   bool help = false;
-  if (!parse_options(argc, argv, &options, &help)) {
+  bool version = false;
+  if (!parse_options(argc, argv, &options, &help, &version)) {
     return kUsageError;
   }
   if (help) {
     std::cout << kUsage;
     return kSpoken;
+  }
+  if (version) {
+    std::cout << "zsay (taviq) " << TAVIQ_VERSION << "\n";
+    return kSpoken;
+  }
+  // The text file is opened first, so a wrong name starts no driver.
+  std::ifstream text_file;
+  if (!options.text_file.empty() && options.text_file != "-") {
+    text_file.open(options.text_file, std::ios::binary);
+    if (!text_file) {
+      std::cerr << "zsay: cannot read " << options.text_file << ": " << std::strerror(errno)
+                << "\n";
+      return kNoText;
+    }
   }
   const std::string here = own_directory();
   const std::string module_path = options.module.empty() ? here + "/zedera.so" : options.module;
@@ -352,7 +407,7 @@ int main(int argc, char** argv) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     ::sigaction(signal_number, &action, nullptr);  // no SA_RESTART: a read ends early
   }
-  const int code = speak(module, options, driver);
+  const int code = speak(module, options, driver, text_file.is_open() ? text_file : std::cin);
   module.close_talk();  // releases a driver the module started
   if (code == kInterrupted) {
     std::cerr << "zsay: interrupted\n";

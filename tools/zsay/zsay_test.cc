@@ -81,6 +81,11 @@ TEST(ZsayCommandLine, ErrorsBeforeTheModuleIsOpened) {
        {"--module", "/nonexistent/zedera.so", "Hi"},
        2,
        "cannot load the speech module /nonexistent/zedera.so"},
+      {"text file and words", {"--file", "/dev/null", "Hi"}, 1, "not both"},
+      {"text file missing",
+       {"-f", "/nonexistent/text.txt"},
+       6,
+       "cannot read /nonexistent/text.txt: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,6 +95,24 @@ TEST(ZsayCommandLine, ErrorsBeforeTheModuleIsOpened) {
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
+}
+
+TEST(ZsayCommandLine, HelpListsEveryOptionAndVersionsAreShown) {
+  const RunResult help = run_program({ZSAY_PATH, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* option :
+       {"-f, --file", "--raw", "-e, --exceptions", "-E, --no-default-exceptions", "-r, --rate",
+        "-p, --pitch", "-P, --phonetic", "-d, --driver", "-m, --module", "-w, --wav",
+        "-j, --journal", "-h, --help", "--version", "Exit codes: 0"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const RunResult zsay = run_program({ZSAY_PATH, "--version"});
+  EXPECT_EQ(zsay.exit_code, 0);
+  EXPECT_EQ(zsay.out.rfind("zsay (taviq) ", 0), 0u) << zsay.out;
+  const RunResult voice = run_program({VOICE_EXE, "--version"});
+  EXPECT_EQ(voice.exit_code, 0);
+  EXPECT_EQ(voice.out.rfind("VOICE.EXE (taviq) ", 0), 0u) << voice.out;
+  EXPECT_NE(voice.out.find("espeak-ng 1."), std::string::npos) << voice.out;
 }
 
 // A zsay run with the real module, whose driver (started through "/Q") writes its
@@ -192,6 +215,24 @@ TEST_F(Zsay, StandardInputIsSpokenLineByLineInPiecesAtBlanks) {
   EXPECT_EQ(speech.back(), "DHAX$");
 }
 
+TEST_F(Zsay, FiguresAreReadAsWordsUnlessRaw) {
+  ASSERT_EQ(say("words", {"In 1999, 3rd."}).exit_code, 0);
+  EXPECT_EQ(journal_speech(journal("words")),
+            (Strings{"IHN$", " $", "NAYNEHTIYN$", " $", "NAYNEHTIY$", " $", "NAYN$", ",$", " $",
+                     "THIHRD$", ".$"}));
+  ASSERT_EQ(say("raw", {"--raw", "In 1999, 3rd."}).exit_code, 0);
+  EXPECT_EQ(journal_speech(journal("raw")),
+            (Strings{"IHN$", " $", "WAHNNIYNNIYNNIYN$", ",$", " $", "THRIYRD$", ".$"}));
+}
+
+TEST_F(Zsay, TextIsReadFromAFileLineByLine) {
+  // UTF-8 in the file reaches the module as ASCII.
+  write_text(scratch_.file("text.txt"), "the caf\xC3\xA9\r\nmake\n");
+  const RunResult run = say("file", {"--file", scratch_.file("text.txt")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(journal_speech(journal("file")), (Strings{"DHAX$", " $", "KEYF$", "MEYK$"}));
+}
+
 TEST_F(Zsay, PhonemeInputGoesStraightToTheDriver) {
   const RunResult run = say("phonetic", {"--phonetic", "/HEHLOW WERLD."});
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -232,6 +273,25 @@ TEST_F(Zsay, FailingResultWordsAreReported) {
     EXPECT_EQ(journal_calls(journal(c.name)).back(), "release -> 0x0000");
     EXPECT_TRUE(journal_speech(journal(c.name)).empty());
   }
+}
+
+TEST_F(Zsay, WithoutAnAudioDeviceTheDriverSaysSoAndZsayFails) {
+  // No sound server and an ALSA without devices, whatever this machine has.
+  write_text(scratch_.file("no-devices.conf"), "");
+  const Strings no_audio = {"ALSA_CONFIG_PATH=" + scratch_.file("no-devices.conf"),
+                            "PULSE_SERVER=unix:" + scratch_.file("no-pulse")};
+  const RunResult run = run_program({ZSAY_PATH, "-E", "Hello"}, no_audio, "", scratch_.path());
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_NE(run.err.find("VOICE.EXE: no audio device could be opened"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("zsay: no voice driver could be opened"), std::string::npos) << run.err;
+  EXPECT_FALSE(driver_listening());
+  // In the foreground the driver says it too, and does not serve.
+  const RunResult foreground = run_program({VOICE_EXE, "/F"}, no_audio, "", scratch_.path());
+  EXPECT_EQ(foreground.exit_code, 1);
+  EXPECT_NE(foreground.err.find("VOICE.EXE: no audio device could be opened"), std::string::npos)
+      << foreground.err;
+  EXPECT_EQ(foreground.out.find("listens"), std::string::npos) << foreground.out;
 }
 
 TEST_F(Zsay, NoDriverProgramMeansNoDriver) {
