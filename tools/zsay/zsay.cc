@@ -2,6 +2,7 @@
 // starts the voice driver program when none is resident), and speaks its arguments
 // or, without them, standard input line by line.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <getopt.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -26,6 +27,7 @@
 #include "library/disc.h"
 #include "tools/zsay/normalise.h"
 #include "tools/zsay/pieces.h"
+#include "tools/zsay/private_folder.h"
 #include "tools/zsay/transliterate.h"
 
 namespace {
@@ -47,12 +49,13 @@ constexpr char kUsage[] =
     "                               (default: VOICE.EXE beside zsay)\n"
     "  -m, --module PATH            the speech module (default: zedera.so beside zsay)\n"
     "  -w, --wav FILE               the driver started for zsay writes the speech to FILE\n"
+    "      --stdout                 ... to standard output, once it is made (also -w -)\n"
     "  -j, --journal FILE           the driver started for zsay journals its calls to FILE\n"
     "  -h, --help                   show this help and exit\n"
     "      --version                show the version and exit\n"
     "Exit codes: 0 spoken, 1 usage error, 2 module not loaded, 3 no voice driver could be\n"
     "opened (the driver says why, such as no audio device), 4 exception file not loaded,\n"
-    "5 interrupted, 6 the text file could not be read.\n";
+    "5 interrupted, 6 the text file could not be read or the WAV not written out.\n";
 
 enum Exit {
   kSpoken = 0,
@@ -61,7 +64,7 @@ enum Exit {
   kNoDriver = 3,
   kNoExceptions = 4,
   kInterrupted = 5,
-  kNoText = 6
+  kFileTrouble = 6
 };
 
 // The exception file a build may ship beside zsay; loaded when present, unless -E or
@@ -81,6 +84,7 @@ struct Options {
   std::string driver;
   std::string module;
   std::string wav;
+  bool to_stdout = false;  // --stdout or -w -
   std::string journal;
   std::string text_file;  // -f; "-" is standard input
   bool raw = false;
@@ -134,6 +138,7 @@ bool parse_word(const char* text, uint16_t* value) {
 // Options with a long name only.
 constexpr int kRawOption = 256;
 constexpr int kVersionOption = 257;
+constexpr int kStdoutOption = 258;
 
 // False after a usage error (reported); *help for --help, *version for --version.
 bool parse_options(int argc, char** argv, Options* options, bool* help, bool* version) {
@@ -145,6 +150,7 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
                                  {"driver", required_argument, nullptr, 'd'},
                                  {"module", required_argument, nullptr, 'm'},
                                  {"wav", required_argument, nullptr, 'w'},
+                                 {"stdout", no_argument, nullptr, kStdoutOption},
                                  {"journal", required_argument, nullptr, 'j'},
                                  {"file", required_argument, nullptr, 'f'},
                                  {"raw", no_argument, nullptr, kRawOption},
@@ -183,6 +189,10 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
         break;
       case 'w':
         options->wav = optarg;
+        options->to_stdout = options->to_stdout || options->wav == "-";
+        break;
+      case kStdoutOption:
+        options->to_stdout = true;
         break;
       case 'j':
         options->journal = optarg;
@@ -209,6 +219,11 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
   }
   if (!options->text_file.empty() && !options->words.empty()) {
     std::cerr << "zsay: give the text as arguments or with --file, not both\n";
+    return false;
+  }
+  if (options->to_stdout && !options->wav.empty() && options->wav != "-") {
+    std::cerr << "zsay: the speech goes either to --wav " << options->wav
+              << " or to --stdout, not both\n";
     return false;
   }
   return true;
@@ -260,6 +275,44 @@ std::string dos_error_text(uint16_t code) {
   std::array<char, 64> text{};
   ERROR_TEXT(static_cast<int16_t>(code), text.data(), static_cast<uint16_t>(text.size()));
   return text.data();
+}
+
+// Copies a file to standard output; false, with the reason, when it cannot.
+bool copy_to_stdout(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::array<char, 1 << 16> block{};
+  bool copied = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      copied = n == 0;
+      break;
+    }
+    for (ssize_t written = 0; copied && written < n;) {
+      const ssize_t w =
+          ::write(STDOUT_FILENO, block.data() + written, static_cast<size_t>(n - written));
+      if (w < 0 && errno == EINTR) {
+        continue;
+      }
+      copied = w > 0;
+      written += w > 0 ? w : 0;
+    }
+    if (!copied) {
+      break;
+    }
+  }
+  if (!copied) {
+    *error = std::strerror(errno);
+  }
+  ::close(fd);
+  return copied;
 }
 
 // Loads one exception file; false (reported) when the module gives a DOS error.
@@ -368,7 +421,7 @@ int main(int argc, char** argv) {
     if (!text_file) {
       std::cerr << "zsay: cannot read " << options.text_file << ": " << std::strerror(errno)
                 << "\n";
-      return kNoText;
+      return kFileTrouble;
     }
   }
   const std::string here = own_directory();
@@ -378,6 +431,22 @@ int main(int argc, char** argv) {
     std::cerr << "zsay: the driver program's path is longer than " << kDriverPathLimit
               << " characters, which the module cannot hold: " << driver << "\n";
     return kUsageError;
+  }
+  // --stdout: the driver writes a file of zsay's own, which is copied out once the
+  // driver's release has finished it (a WAV header needs the length of the sound).
+  std::string error;
+  PrivateFolder wav_folder;
+  if (options.to_stdout) {
+    if (::isatty(STDOUT_FILENO)) {
+      std::cerr << "zsay: standard output is a terminal; send the WAV to a player (zsay "
+                   "--stdout TEXT | aplay) or to a file with --wav FILE\n";
+      return kUsageError;
+    }
+    if (!wav_folder.make("zsay-wav-", &error)) {
+      std::cerr << "zsay: " << error << "\n";
+      return kFileTrouble;
+    }
+    options.wav = wav_folder.file("speech.wav");
   }
   // The driver the module starts inherits zsay's environment; that is how it learns
   // where to write. A driver that is already resident cannot be redirected.
@@ -396,7 +465,6 @@ int main(int argc, char** argv) {
   }
 
   Module module;
-  std::string error;
   if (!load_module(module_path, &module, &error)) {
     std::cerr << "zsay: cannot load the speech module " << module_path << ": " << error << "\n";
     return kNoModule;
@@ -411,6 +479,11 @@ int main(int argc, char** argv) {
   module.close_talk();  // releases a driver the module started
   if (code == kInterrupted) {
     std::cerr << "zsay: interrupted\n";
+  }
+  if (options.to_stdout && (code == kSpoken || code == kInterrupted) &&
+      !copy_to_stdout(options.wav, &error)) {
+    std::cerr << "zsay: cannot write the WAV to standard output: " << error << "\n";
+    return kFileTrouble;
   }
   return code;
 }

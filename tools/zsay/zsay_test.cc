@@ -102,7 +102,7 @@ TEST(ZsayCommandLine, HelpListsEveryOptionAndVersionsAreShown) {
   EXPECT_EQ(help.exit_code, 0);
   for (const char* option :
        {"-f, --file", "--raw", "-e, --exceptions", "-E, --no-default-exceptions", "-r, --rate",
-        "-p, --pitch", "-P, --phonetic", "-d, --driver", "-m, --module", "-w, --wav",
+        "-p, --pitch", "-P, --phonetic", "--stdout", "-d, --driver", "-m, --module", "-w, --wav",
         "-j, --journal", "-h, --help", "--version", "Exit codes: 0"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
@@ -231,6 +231,30 @@ TEST_F(Zsay, TextIsReadFromAFileLineByLine) {
   const RunResult run = say("file", {"--file", scratch_.file("text.txt")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(journal_speech(journal("file")), (Strings{"DHAX$", " $", "KEYF$", "MEYK$"}));
+}
+
+TEST_F(Zsay, TheWavGoesToStandardOutput) {
+  for (const char* option : {"--stdout", "-w-"}) {
+    SCOPED_TRACE(option);
+    const RunResult run =
+        run_program({ZSAY_PATH, "-E", option, "--journal", journal("stdout"), "Hello, world."},
+                    {"TMPDIR=" + scratch_.path()}, "", scratch_.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(wait_for_driver_end(journal_driver_pid(journal("stdout"))));
+    // The same speech as a file of -w gives.
+    write_text(scratch_.file("out.wav"), run.out);
+    ASSERT_EQ(run.out.compare(0, 4, "RIFF"), 0);
+    EXPECT_GT(wav_seconds(scratch_.file("out.wav")), 0.4);
+    EXPECT_EQ(journal_speech(journal("stdout")), (Strings{"/HEHLOW$", ",$", " $", "WERLD$", ".$"}));
+    // Its private folder is gone: the scratch folder holds only the test's files.
+    EXPECT_EQ(run_program({"/bin/ls", scratch_.path()}).out, "out.wav\nstdout.txt\n");
+    ::unlink(journal("stdout").c_str());
+  }
+  ASSERT_EQ(say("file", {"Hello, world."}).exit_code, 0);
+  EXPECT_EQ(read_text(wav("file")), read_text(scratch_.file("out.wav")));
+  const RunResult both = run_program({ZSAY_PATH, "--stdout", "-w", wav("x"), "Hi"});
+  EXPECT_EQ(both.exit_code, 1);
+  EXPECT_NE(both.err.find("not both"), std::string::npos) << both.err;
 }
 
 TEST_F(Zsay, PhonemeInputGoesStraightToTheDriver) {
