@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (run as root).
+# Installs the Debian packages the build, the tests and the Debian package need (run
+# as root). Quiet when all goes well: the package manager's output goes to a log,
+# which is shown only when an install fails.
 set -euo pipefail
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-          tmux valgrind espeak-ng libespeak-ng-dev sox)
+          tmux valgrind espeak-ng libespeak-ng-dev sox
+          scdoc man-db bash-completion dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+log=${TMPDIR:-/tmp}/install-deps.$$.log
+apt=(apt-get -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends)
+export DEBIAN_FRONTEND=noninteractive
+if ! { "${apt[@]}" update && "${apt[@]}" install "${missing[@]}"; } </dev/null >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "install-deps: installing ${missing[*]} failed (the output above is kept in $log)" >&2
+  exit 1
 fi
+rm -f "$log"
+echo "install-deps: installed ${missing[*]}"
