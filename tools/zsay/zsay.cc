@@ -46,8 +46,9 @@ constexpr char kUsage[] =
     "  -p, --pitch N                pitch, 0-65535 (VOICE.EXE: 0-100; 50 normal)\n"
     "  -P, --phonetic               the text is in the driver's phoneme codes\n"
     "  -d, --driver PATH            driver program to start when none is resident\n"
-    "                               (default: VOICE.EXE beside zsay)\n"
-    "  -m, --module PATH            the speech module (default: zedera.so beside zsay)\n"
+    "                               (default: VOICE.EXE in zsay's library folder)\n"
+    "  -m, --module PATH            the speech module (default: zedera.so in zsay's\n"
+    "                               library folder)\n"
     "  -w, --wav FILE               the driver started for zsay writes the speech to FILE\n"
     "      --stdout                 ... to standard output, once it is made (also -w -)\n"
     "  -j, --journal FILE           the driver started for zsay journals its calls to FILE\n"
@@ -67,8 +68,8 @@ enum Exit {
   kFileTrouble = 6
 };
 
-// The exception file a build may ship beside zsay; loaded when present, unless -E or
-// -e is given.
+// The exception file a build may ship in zsay's library folder; loaded when present,
+// unless -E or -e is given.
 constexpr char kDefaultExceptionFile[] = "english.exc";
 // The module keeps 81 characters of a driver program name.
 constexpr size_t kDriverPathLimit = 81;
@@ -122,6 +123,24 @@ std::string own_directory() {
 bool file_exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The library folder, which holds zedera.so, VOICE.EXE and english.exc: zsay's own
+// folder when the module is there (a build tree), else the installed folder reached
+// from zsay's bin/ (resolved, so the driver's name stays short for the module).
+std::string library_directory() {
+  const std::string here = own_directory();
+  if (file_exists(here + "/zedera.so")) {
+    return here;
+  }
+  const std::string installed = here + "/" + ZSAY_ZEDERADIR_FROM_BINDIR;
+  char* resolved = ::realpath(installed.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return installed;
+  }
+  std::string folder(resolved);
+  std::free(resolved);
+  return folder;
 }
 
 bool parse_word(const char* text, uint16_t* value) {
@@ -370,7 +389,7 @@ int speak(const Module& module, const Options& options, const std::string& drive
       return kNoExceptions;
     }
   } else if (options.default_exceptions) {
-    const std::string shipped = own_directory() + "/" + kDefaultExceptionFile;
+    const std::string shipped = library_directory() + "/" + kDefaultExceptionFile;
     if (file_exists(shipped) && !load_exceptions(module, shipped)) {
       return kNoExceptions;
     }
@@ -424,7 +443,7 @@ int main(int argc, char** argv) {
       return kFileTrouble;
     }
   }
-  const std::string here = own_directory();
+  const std::string here = library_directory();
   const std::string module_path = options.module.empty() ? here + "/zedera.so" : options.module;
   const std::string driver = options.driver.empty() ? here + "/VOICE.EXE" : options.driver;
   if (driver.size() > kDriverPathLimit) {
