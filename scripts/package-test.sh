@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build with CPack, checks its dependencies, installs
+# it (apt-get, which installs it as dpkg -i does and brings what it depends on), runs
+# the installed programs as a user would (dist/try_installed.sh), and removes it
+# again, checking that none of its files is left. Installing needs root: as another
+# user it says so and skips.
+#   scripts/package-test.sh [BUILD_DIR]     a normal build (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package test: SKIPPED: installing the package needs root"
+  exit 0
+fi
+scratch=$(mktemp -d)
+log=$scratch/log
+root=$(pwd)
+failures=0
+fail() { echo "package test: $*" >&2; failures=$((failures + 1)); }
+apt=(apt-get -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends)
+export DEBIAN_FRONTEND=noninteractive
+quietly() {
+  if ! "$@" </dev/null >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "package test: '$*' failed" >&2
+    exit 1
+  fi
+}
+
+# Each run installs the same package: one at a time on a machine.
+exec 9>/run/lock/taviq-package-test.lock
+flock 9
+installed_by_us=false
+cleanup() {
+  if "$installed_by_us" && dpkg-query -W taviq >/dev/null 2>&1; then
+    "${apt[@]}" purge taviq </dev/null >/dev/null 2>&1 || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM HUP
+
+rm -rf "$build/packages"
+quietly cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build/packages"
+debs=("$build"/packages/taviq_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "package test: cpack wrote no one package" >&2; exit 1; }
+deb=${debs[0]}
+
+# Runtime libraries only: espeak-ng's for the driver, nothing from the build.
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libespeak-ng1* ]] || fail "Depends lacks libespeak-ng1: $depends"
+for build_only in -dev cmake g++ clang gtest benchmark scdoc; do
+  [[ $depends != *"$build_only"* ]] || fail "Depends names a build-only package ($build_only): $depends"
+done
+
+if dpkg-query -W -f='${Status}' taviq 2>/dev/null | grep -q 'ok installed'; then
+  echo "package test: taviq was installed; it is replaced, and removed at the end"
+fi
+installed_by_us=true
+quietly "${apt[@]}" install "$deb"
+[ "$(dpkg-query -W -f='${Status}' taviq)" = "install ok installed" ] || fail "taviq is not installed"
+files=$(dpkg -L taviq)
+
+# The installed programs at work, in the folders the package put them in.
+folder_of() { dirname "$(grep -m1 "/$1\$" <<<"$files")"; }
+zedera_dir=$(folder_of zedera.so)
+doc_dir=$(dirname "$(folder_of examples/DIALUP.CMD)")
+"$root/dist/try_installed.sh" "$build" "$(folder_of bin/taviq)" "$zedera_dir" "$doc_dir" \
+  "$(dirname "$(folder_of man1/taviq.1.gz)")" || fail "the installed programs failed"
+
+# Removed, nothing of it is left: no file, and no folder of its own.
+quietly "${apt[@]}" purge taviq
+installed_by_us=false
+! dpkg-query -W -f='${Status}' taviq 2>/dev/null | grep -q 'ok installed' || fail "taviq is still installed"
+while IFS= read -r path; do
+  case "$path" in
+    "$zedera_dir"* | "$doc_dir"*) [ ! -e "$path" ] || fail "$path is left" ;;
+    *) [ -d "$path" ] || [ ! -e "$path" ] || fail "$path is left" ;;
+  esac
+done <<<"$files"
+
+if [ "$failures" -gt 0 ]; then
+  exit 1
+fi
+echo "package test: $(basename "$deb") (Depends: $depends) installed, used and removed"
