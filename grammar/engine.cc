@@ -1,8 +1,13 @@
 // The parse engine: a backtracking interpreter of the grammar table byte code. Nodes
 // and group bodies run as activations with restore points; alternatives are tried in
-// table order and the first that succeeds wins. With the memo on, every activation goes
-// through activate_with_memo (memo_replay.cc), which replays one that recurs within the
-// line. The table's language is not known here.
+// table order and the first that succeeds wins. The table's language is not known here.
+//
+// One interpreter serves two engines. The plain engine reads the byte code as it
+// stands, working out every size and scan at each step; it is the reference. The memo
+// engine steps through the table's program (program.h), where each is worked out once,
+// fails a CALL or GROUP at once when the program shows that the next character cannot
+// start it, and sends every activation through activate_with_memo (memo_replay.cc),
+// which replays one that recurs within the line.
 #include "grammar/engine.h"
 
 #include <algorithm>
@@ -12,6 +17,8 @@
 #include "grammar/actions.h"
 #include "grammar/memo_replay.h"
 #include "grammar/parse.h"
+#include "grammar/program.h"
+#include "grammar/scan.h"
 #include "library/format.h"
 
 namespace {
@@ -24,6 +31,13 @@ constexpr std::size_t kMaxTextScan = 0xFFFF;  // positions are 16-bit
 ActivationMemo memo_store;
 bool memo_on = true;
 ParseCounts counts_of_last_parse;
+
+// The program of the table that keep_table_program named, kept from call to call, and
+// the one renewed at every call for any other table.
+Program kept_program;
+GrammarDescriptor kept_grammar{};
+bool kept = false;
+Program scratch_program;
 
 // TVECT writes by the engine's own elements. A write at count 0 lands in the first
 // byte; a failed one has set it to 0xFD.
@@ -68,70 +82,46 @@ void abort_parse(Parse& p, uint8_t reason) {
   p.aborted = true;
 }
 
-// The element after the one at `at`, a GROUP stepped over as a whole (to the element
-// after its matching ENDGROUP). False when it cannot be stepped over: an END, an
-// undecodable element, a group that an END closes, or a next element outside the area.
-bool step_over(const Parse& p, std::size_t at, std::size_t* next) {
-  std::size_t depth = 0;
-  do {
-    std::size_t size = 0;
-    if (!element_size(p.table, at, &size)) return false;
-    const Op op = op_at(p, at);
-    if (op == Op::END) return false;
-    if (op == Op::GROUP) ++depth;
-    if (op == Op::ENDGROUP && depth > 0) --depth;
-    at += size;
-  } while (depth > 0);
-  if (at >= p.table.size()) return false;
-  *next = at;
+// The size of the element at `at` and the scans from it: from the byte code on the
+// plain engine, from the program on the memo engine.
+template <bool kMemo>
+bool size_of(Parse& p, std::size_t at, std::size_t* size) {
+  if constexpr (!kMemo) return element_size(p.table, at, size);
+  const Step& s = p.program->step(at);
+  *size = s.size;
+  return s.size != 0;
+}
+
+template <bool kMemo>
+bool scan(Parse& p, Scan scan, std::size_t at, std::size_t* found) {
+  if constexpr (!kMemo) return make_scan(p.table, scan, at, found);
+  const Step& s = p.program->step(at);
+  const uint16_t stop = scan == Scan::kAfterFailure ? s.on_failure : s.level_end;
+  *found = stop;
+  return stop != kNoStop;
+}
+
+// Whether the activation at `first`, about to be entered with `budget`, fails at once
+// without effect because the next character cannot start any of its alternatives (memo
+// engine only). Its first elements' activations would have been entered down to the
+// budget the program gives, and the memo learns that depth as if they had run.
+bool rejected(Parse& p, std::size_t first, bool group_body, int budget) {
+  const Entry& e = p.program->entry(first, group_body);
+  if (!e.rejects || budget - e.depth <= kBudgetFloor) return false;
+  if (p.program->can_start(e, char_at(p, skip_blanks(p, p.position)))) return false;
+  p.lowest_budget = std::min(p.lowest_budget, budget - e.depth);
   return true;
 }
 
-// From `at`, the first END or ENDGROUP at this level (or ALT, when stop_at_alt),
-// stepping over nested groups as a whole. False when the scan cannot step on.
-bool scan_level(const Parse& p, std::size_t at, bool stop_at_alt, std::size_t* found) {
-  for (;;) {
-    std::size_t size = 0;
-    if (!element_size(p.table, at, &size)) return false;
-    const Op op = op_at(p, at);
-    if (op == Op::END || op == Op::ENDGROUP || (stop_at_alt && op == Op::ALT)) {
-      *found = at;
-      return true;
-    }
-    if (!step_over(p, at, &at)) return false;
-  }
-}
-
-// The two scans from an element: after it failed (to the next ALT, ENDGROUP or END at
-// its level), and after it completed its alternative (to the ENDGROUP or END of its
-// level).
-enum class Scan : uint8_t { kAfterFailure, kLevelEnd };
-
-bool make_scan(const Parse& p, Scan scan, std::size_t at, std::size_t* found) {
-  if (scan == Scan::kLevelEnd) return scan_level(p, at, false, found);
-  std::size_t next = 0;
-  return step_over(p, at, &next) && scan_level(p, next, true, found);
-}
-
-// A scan that the table facts do not have yet: made, and learnt.
-[[gnu::noinline]] bool learn_scan(const Parse& p, Scan scan, std::size_t at, std::size_t* found) {
-  const bool stops = make_scan(p, scan, at, found);
-  if (stops) table_facts.learn_stop(at, *found);
-  return stops;
-}
-
-// A scan on the memo engine is taken from the table facts when they have it; the plain
-// engine makes it each time.
-[[gnu::always_inline]] inline bool scan(const Parse& p, Scan scan, std::size_t at,
-                                        std::size_t* found) {
-  if (!p.learn) return make_scan(p, scan, at, found);
-  return table_facts.stop(at, found) || learn_scan(p, scan, at, found);
-}
+template <bool kMemo>
+bool run_activation_in(Parse& p, std::size_t first, bool group_body, int budget,
+                       std::size_t* after);
 
 // Every activation starts here.
+template <bool kMemo>
 bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
-  if (p.memo != nullptr) return activate_with_memo(p, first, group_body, budget, after);
-  return run_activation(p, first, group_body, budget, after);
+  if constexpr (kMemo) return activate_with_memo(p, first, group_body, budget, after);
+  return run_activation_in<false>(p, first, group_body, budget, after);
 }
 
 bool run_number(Parse& p) {
@@ -211,7 +201,7 @@ bool run_hook(Parse& p, std::size_t at, std::size_t size, uint32_t far_pointer) 
   if (hook == nullptr) return false;
   ActionCall call{p.table.subspan(at, size), p.text, p.text_length, p.position, p.tvect};
   const bool ok = hook(call);
-  if (p.memo != nullptr) note_hook_writes(p, p.tvect.count, call.tvect.count);
+  if (p.program != nullptr) note_hook_writes(p, p.tvect.count, call.tvect.count);
   if (!ok) return false;  // an overflow it met is already in the first byte
   p.position = call.position;
   p.tvect.count = call.tvect.count;
@@ -241,10 +231,11 @@ enum class Result {
   kEndGroup,         // ENDGROUP reached in sequence
 };
 
+template <bool kMemo>
 Result execute(Parse& p, std::size_t at, bool* clean, int budget, std::size_t* next) {
   ++p.elements;
   std::size_t size = 0;
-  if (!element_size(p.table, at, &size)) return Result::kFailed;  // invalid: fails
+  if (!size_of<kMemo>(p, at, &size)) return Result::kFailed;  // invalid: fails
   *next = at + size;
   switch (op_at(p, at)) {
     case Op::END:
@@ -269,15 +260,18 @@ Result execute(Parse& p, std::size_t at, bool* clean, int budget, std::size_t* n
     case Op::EOL:
       return run_eol(p) ? Result::kContinue : Result::kFailed;
     case Op::CALL: {
+      const std::size_t node = word_at(p, at + 1);
+      if (kMemo && rejected(p, node, false, budget - kCallCost)) return Result::kFailed;
       std::size_t unused = 0;
-      return activate(p, word_at(p, at + 1), false, budget - kCallCost, &unused) ? Result::kContinue
-                                                                                 : Result::kFailed;
+      return activate<kMemo>(p, node, false, budget - kCallCost, &unused) ? Result::kContinue
+                                                                          : Result::kFailed;
     }
     case Op::GROUP:
+      if (kMemo && rejected(p, at + 1, true, budget - kGroupCost)) return Result::kFailed;
       // On success the body reports the element after its ENDGROUP; after an ACCEPT
       // inside it the accept flag ends the enclosing activation before *next is used.
-      return activate(p, at + 1, true, budget - kGroupCost, next) ? Result::kContinue
-                                                                  : Result::kFailed;
+      return activate<kMemo>(p, at + 1, true, budget - kGroupCost, next) ? Result::kContinue
+                                                                          : Result::kFailed;
     case Op::GFAIL:
       abort_parse(p, kFailGfail);
       return Result::kFailed;
@@ -296,19 +290,11 @@ Result execute(Parse& p, std::size_t at, bool* clean, int budget, std::size_t* n
   return Result::kFailed;
 }
 
-}  // namespace
-
-TableFacts table_facts;
-
-// Every write to the first TVECT byte is counted, so that an activation knows whether
-// it changed the byte that carries the statement head or a failure reason.
-void note_first_byte(Parse& p) {
-  if (p.tvect.capacity > 0) ++p.first_byte_writes;
-}
-
 // The outcome depends only on (first, group_body, position, token count, budget) and
 // the table, text and capacity, which is what the memo keys on (memo_replay.cc).
-bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
+template <bool kMemo>
+bool run_activation_in(Parse& p, std::size_t first, bool group_body, int budget,
+                       std::size_t* after) {
   const uint16_t start_position = p.position;
   const uint16_t start_count = p.tvect.count;
   const auto fail = [&] {
@@ -332,13 +318,13 @@ bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, st
   for (;;) {
     if (p.position > p.furthest) p.furthest = p.position;
     std::size_t next = 0;
-    const Result result = execute(p, at, &clean, budget, &next);
+    const Result result = execute<kMemo>(p, at, &clean, budget, &next);
     std::size_t endgroup = 0;
     switch (result) {
       case Result::kFailed: {
         clean = false;
         std::size_t found = 0;
-        if (!scan(p, Scan::kAfterFailure, at, &found)) return fail();
+        if (!scan<kMemo>(p, Scan::kAfterFailure, at, &found)) return fail();
         const Op op = op_at(p, found);
         if (op == Op::ALT) {
           p.position = restore_position;
@@ -354,7 +340,7 @@ bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, st
         return true;
       }
       case Result::kEndsAlternative: {
-        if (!scan(p, Scan::kLevelEnd, at, &endgroup)) return abort_bad_table();
+        if (!scan<kMemo>(p, Scan::kLevelEnd, at, &endgroup)) return abort_bad_table();
         const bool is_end = op_at(p, endgroup) == Op::END;
         if (is_end != !group_body) return abort_bad_table();  // unbalanced group
         if (is_end) return true;
@@ -387,23 +373,58 @@ bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, st
   }
 }
 
+}  // namespace
+
+// Every write to the first TVECT byte is counted, so that an activation knows whether
+// it changed the byte that carries the statement head or a failure reason.
+void note_first_byte(Parse& p) {
+  if (p.tvect.capacity > 0) ++p.first_byte_writes;
+}
+
+bool run_activation(Parse& p, std::size_t first, bool group_body, int budget,
+                    std::size_t* after) {
+  return run_activation_in<true>(p, first, group_body, budget, after);
+}
+
+namespace {
+
+bool same_grammar(const GrammarDescriptor& a, const GrammarDescriptor& b) {
+  return a.nodes == b.nodes && a.node_size == b.node_size && a.name_action == b.name_action &&
+         a.grammar_action == b.grammar_action;
+}
+
+// The program the memo engine runs the grammar with, or nullptr when the table is too
+// large to have one (the plain engine then runs it).
+Program* program_for(const GrammarDescriptor& grammar) {
+  if (grammar.node_size > kProgramOffsets) return nullptr;
+  if (kept && same_grammar(grammar, kept_grammar)) return &kept_program;
+  scratch_program.start(std::span<const uint8_t>(grammar.nodes, grammar.node_size),
+                        resolve_action_hook(grammar.grammar_action));
+  return &scratch_program;
+}
+
+}  // namespace
+
 bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capacity,
                      const GrammarDescriptor& grammar, uint16_t start_node, uint16_t* result) {
   std::size_t length = 0;
   while (length < kMaxTextScan && asciiz_text[length] != 0) ++length;
+  Program* program = memo_on ? program_for(grammar) : nullptr;
   Parse p{.text = asciiz_text,
           .text_length = static_cast<uint16_t>(length),
           .table = std::span<const uint8_t>(grammar.nodes, grammar.node_size),
           .grammar = &grammar,
           .tvect = TvectWriter{tvect, capacity, 0},
-          .memo = memo_on ? &memo_store : nullptr};
+          .memo = program != nullptr ? &memo_store : nullptr,
+          .program = program};
   if (p.memo != nullptr) p.memo->start_line();
-  if (p.memo != nullptr) p.learn = table_facts.start_line(p.table);
   // A failure that writes nothing must not report a reason left by an earlier line.
   if (capacity > 0) tvect[0] = kFailSyntax;
   std::size_t unused = 0;
   // The start activation is the one activation that cannot recur.
-  const bool success = run_activation(p, start_node, false, kBudgetStart, &unused);
+  const bool success = p.program != nullptr
+                           ? run_activation_in<true>(p, start_node, false, kBudgetStart, &unused)
+                           : run_activation_in<false>(p, start_node, false, kBudgetStart, &unused);
   counts_of_last_parse.elements = p.elements;
   counts_of_last_parse.memo = p.memo != nullptr;
   counts_of_last_parse.memo_stats = p.memo != nullptr ? p.memo->stats() : MemoStats{};
@@ -414,6 +435,14 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
   if (capacity > 0 && tvect[0] < kFailReasonFloor) tvect[0] = kFailSyntax;
   *result = p.furthest;
   return false;
+}
+
+void keep_table_program(const GrammarDescriptor& grammar) {
+  if (grammar.node_size > kProgramOffsets) return;
+  kept_grammar = grammar;
+  kept = true;
+  kept_program.start(std::span<const uint8_t>(grammar.nodes, grammar.node_size),
+                     resolve_action_hook(grammar.grammar_action));
 }
 
 void set_parse_memo(bool on) { memo_on = on; }

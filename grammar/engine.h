@@ -18,6 +18,11 @@ struct GrammarDescriptor;  // grammar/table_format.h
                                    const GrammarDescriptor& grammar, uint16_t start_node,
                                    uint16_t* result);
 
+// Keeps the decoded form of the grammar's table from call to call, for a table that
+// never changes while the program runs (constant data, such as the shipped table's).
+// Any other table is decoded afresh at every call.
+void keep_table_program(const GrammarDescriptor& grammar);
+
 // With the memo on (the default) an activation that recurs within a line is replayed
 // from its recorded outcome; off, every activation runs. The results are the same
 // either way; only the time differs. For tests and the benchmark.

@@ -24,39 +24,6 @@ bool replay(Parse& p, const MemoKey& key, int budget, const MemoOutcome& o,
   return o.success;
 }
 
-// Whether the activation entered at `first` holds a CALL or a GROUP before its END or
-// ENDGROUP. An element that cannot be stepped over counts as nesting: such an activation
-// is simply recorded.
-Shape shape_of(const Parse& p, std::size_t first) {
-  std::size_t at = first;
-  for (;;) {
-    std::size_t size = 0;
-    if (!element_size(p.table, at, &size)) return Shape::kNesting;
-    switch (static_cast<Op>(p.table[at])) {
-      case Op::CALL:
-      case Op::GROUP:
-        return Shape::kNesting;
-      case Op::END:
-      case Op::ENDGROUP:
-        return Shape::kFlat;
-      default:
-        at += size;
-    }
-  }
-}
-
-// An activation that holds neither costs at most its own elements, less than recording
-// it, so it is not recorded: the memo is needed only where activations nest.
-bool nests(const Parse& p, std::size_t first) {
-  if (!p.learn) return shape_of(p, first) == Shape::kNesting;
-  Shape shape = table_facts.shape(first);
-  if (shape == Shape::kNotLearnt) {
-    shape = shape_of(p, first);
-    table_facts.learn_shape(first, shape);
-  }
-  return shape == Shape::kNesting;
-}
-
 // An activation whose key was met before in the line: replayed when its outcome is
 // recorded and the budget suffices, otherwise run and recorded.
 [[gnu::noinline]] bool run_or_replay(Parse& p, const MemoKey& key, std::size_t first,
@@ -105,7 +72,7 @@ bool nests(const Parse& p, std::size_t first) {
 // elements raised it when they ran.
 bool activate_with_memo(Parse& p, std::size_t first, bool group_body, int budget,
                         std::size_t* after) {
-  if (!p.accepted && !p.aborted && first <= 0xFFFFFFFF && nests(p, first)) {
+  if (!p.accepted && !p.aborted && first <= 0xFFFFFFFF && p.program->entry(first, group_body).nests) {
     const MemoKey key{static_cast<uint32_t>(first), p.position, p.tvect.count, group_body};
     if (p.memo->seen_before(key)) return run_or_replay(p, key, first, group_body, budget, after);
   }

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "grammar/memo.h"
-#include "grammar/table_facts.h"
+#include "grammar/program.h"
 #include "grammar/table_format.h"
 #include "grammar/tvect.h"
 
@@ -25,20 +25,16 @@ struct Parse {
   uint64_t elements = 0;  // elements executed, for the counts of the last parse
   // The memo engine only (the plain engine leaves these unused):
   ActivationMemo* memo = nullptr;  // nullptr: the plain engine
-  bool learn = false;              // table facts are kept (the table is small enough)
+  Program* program = nullptr;      // the table's program; set exactly when memo is
   bool recording = true;           // outcomes may be recorded
   uint32_t first_byte_writes = 0;  // writes (or overflows) that reached the first TVECT byte
   int lowest_budget = kBudgetStart;  // the lowest budget an activation was entered with
 };
 
-// What the memo engine learns about the table as it meets it (the plain engine works
-// every scan out each time), kept from line to line. engine.cc.
-extern TableFacts table_facts;
-
-// Runs one activation: a node entered at `first` (through the start or a CALL) or a
-// group body entered at the element after its GROUP. Success leaves the position and
-// tokens it reached; failure puts them back where they were on entry. A group body
-// that succeeds sets *after to the element after its ENDGROUP. engine.cc.
+// Runs one activation on the memo engine: a node entered at `first` (through the start
+// or a CALL) or a group body entered at the element after its GROUP. Success leaves the
+// position and tokens it reached; failure puts them back where they were on entry. A
+// group body that succeeds sets *after to the element after its ENDGROUP. engine.cc.
 [[nodiscard]] bool run_activation(Parse& p, std::size_t first, bool group_body, int budget,
                                   std::size_t* after);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "grammar/engine.h"
 #include "grammar/table_format.h"
 
 namespace {
@@ -17,4 +18,9 @@ constexpr GrammarDescriptor kScriptGrammar{kScriptTable, sizeof kScriptTable, kN
 
 }  // namespace
 
-const GrammarDescriptor& script_grammar() { return kScriptGrammar; }
+// The table is constant data, so the engine may keep its decoded form for the run.
+const GrammarDescriptor& script_grammar() {
+  static const bool kept = (keep_table_program(kScriptGrammar), true);
+  (void)kept;
+  return kScriptGrammar;
+}
