@@ -2,6 +2,7 @@
 // the unreachable-statement flag and the end-of-run list of undefined labels.
 // The domain stack it consults belongs to domains.cc.
 #include <algorithm>
+#include <cstring>
 
 #include "checks/checks.h"
 #include "checks/tvect_walk.h"
@@ -37,6 +38,34 @@ Finding label_finding(FindingKind kind, const ParsedLine& line) {
   return finding;
 }
 
+// An index over the label table, so that a lookup costs the same in a script of many
+// labels as in one of few: open addressing, each slot an entry's index + 1 (0: free),
+// more than twice as many slots as entries. It follows label_count: a table emptied by
+// the reset is indexed afresh at the next lookup.
+constexpr std::size_t kIndexSlots = 16384;
+static_assert(kIndexSlots >= 2u * kLabelCapacity && (kIndexSlots & (kIndexSlots - 1)) == 0);
+std::array<uint16_t, kIndexSlots> label_index{};
+uint16_t indexed_count = 0;
+
+std::size_t slot_of(const LabelName& name) {
+  uint64_t key = 0;
+  std::memcpy(&key, name.data(), sizeof key);
+  static_assert(sizeof key == kLabelNameChars);
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 50) & (kIndexSlots - 1);
+}
+
+void index_entry(uint16_t entry) {
+  std::size_t at = slot_of(label_table[entry].name);
+  while (label_index[at] != 0) at = (at + 1) & (kIndexSlots - 1);
+  label_index[at] = static_cast<uint16_t>(entry + 1);
+}
+
+void follow_label_count() {
+  if (indexed_count == label_count) return;
+  label_index.fill(0);
+  for (indexed_count = 0; indexed_count < label_count; ++indexed_count) index_entry(indexed_count);
+}
+
 }  // namespace
 
 // Each character is the low byte of a one-value KEYWORD token; a token cut short by
@@ -51,8 +80,11 @@ bool COLLECT_LABEL_NAME(Tvect tvect, uint16_t offset) {
   return true;
 }
 
+// Names are unique in the table, so the entry the index finds is the first with the name.
 bool FIND_LABEL(const LabelName& name, uint16_t* index, uint16_t* line) {
-  for (uint16_t i = 0; i < label_count; ++i) {
+  follow_label_count();
+  for (std::size_t at = slot_of(name); label_index[at] != 0; at = (at + 1) & (kIndexSlots - 1)) {
+    const uint16_t i = static_cast<uint16_t>(label_index[at] - 1);
     if (COMPARE_STRING(label_table[i].name.data(), name.data(), kLabelNameChars) == 0) {
       *index = i;
       *line = label_table[i].line;
@@ -64,8 +96,11 @@ bool FIND_LABEL(const LabelName& name, uint16_t* index, uint16_t* line) {
 
 void ADD_LABEL(const LabelName& name, uint16_t line) {
   if (label_count >= kLabelCapacity) return;
+  follow_label_count();
   label_table[label_count] = LabelEntry{name, line};
+  index_entry(label_count);
   ++label_count;
+  indexed_count = label_count;
 }
 
 void SET_LABEL_LINE(uint16_t index, uint16_t line) {

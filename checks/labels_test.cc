@@ -292,4 +292,31 @@ TEST_F(Labels, ResetEmptiesTheTable) {
   EXPECT_EQ(take_output(), "");
 }
 
+// Lookups go through an index over the table: after the reset it must forget the old
+// names, and names that share their first letters or differ only in the last byte
+// must stay apart, also in a table of many names.
+TEST_F(Labels, RefilledTableFindsOnlyItsOwnNames) {
+  char name[9];
+  for (uint16_t i = 0; i < 3000; ++i) {
+    std::snprintf(name, sizeof name, "A%07u", static_cast<unsigned>(i));
+    at_line(static_cast<uint16_t>(i + 1), tvect_of().head(kLabelLine).label_chars(name));
+    CHECK_LABEL_DEFINITION(line_, sink_);
+  }
+  EXPECT_EQ(label_count, 3000);
+  EXPECT_EQ(take_output(), "");
+  reset_checks();
+  at_line(1, tvect_of().head(kLabelLine).label_chars("A0000007"));
+  CHECK_LABEL_DEFINITION(line_, sink_);
+  at_line(2, tvect_of().head(kGoto).marker().label_chars("A0000008"));
+  CHECK_LABEL_REFERENCE(line_, sink_);
+  at_line(3, tvect_of().head(kLabelLine).label_chars("A0000007"));
+  CHECK_LABEL_DEFINITION(line_, sink_);
+  EXPECT_EQ(take_output(), "WARNING: Duplicate label\r\n");
+  ASSERT_EQ(label_count, 2);
+  EXPECT_EQ(label_table[0].line, 1);
+  EXPECT_EQ(label_table[1].line, kLabelUndefined);
+  LIST_UNDEFINED_LABELS(sink_);
+  EXPECT_EQ(take_output(), "WARNING: Undefined label: A0000008\r\n");
+}
+
 }  // namespace
