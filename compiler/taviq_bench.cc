@@ -1,6 +1,8 @@
 // taviq_bench: whole taviq runs over generated scripts of growing length, each in
 // a child process of its own, printing lines per second and the child's peak
 // memory, so that a peak that grows with the script's length shows at once.
+// `taviq_bench --script LINES FILE` only writes the script of at least LINES lines
+// (whole blocks), for benchmarks that run the taviq program itself.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -150,7 +152,17 @@ void write_script(const std::string& path, unsigned blocks) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--script") == 0) {
+    const unsigned long target = std::strtoul(argv[2], nullptr, 10);
+    const unsigned block_lines = lines_per_block();
+    write_script(argv[3], static_cast<unsigned>((target + block_lines - 1) / block_lines));
+    return 0;
+  }
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: taviq_bench [--script LINES FILE]\n");
+    return 2;
+  }
   char pattern[] = "/tmp/tvqbenchXXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::string dir = pattern;
