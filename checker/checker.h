@@ -1,0 +1,62 @@
+// The findings core of taviq-check: one script, given as its bytes, checked by
+// taviq's own grammar table, engine and checks, with every finding as data. The
+// output formats (report.h) and the command line (main.cc) sit on top of it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checker/codes.h"
+
+namespace checker {
+
+// A place in the file as an editor counts it: lines end at CR, CR LF or LF, both
+// numbers start at 1 and the column counts bytes of the line as written (a tab is
+// one column).
+struct Position {
+  uint32_t line = 0;
+  uint32_t column = 0;
+};
+
+// Another place that explains a finding, e.g. the first definition of a label.
+struct Related {
+  Position at;
+  std::string message;
+};
+
+struct Finding {
+  Code code = Code::TQ101;
+  Severity severity = Severity::kError;
+  Position at;
+  std::string message;
+  std::vector<Related> related;
+  // What taviq itself prints for the same finding ("Syntax error", "WARNING: Duplicate
+  // label", ...) and the line number it prints with it (0 for the end-of-run
+  // listings, which print none); empty for findings taviq does not make.
+  std::string classic;
+  uint32_t classic_line = 0;
+};
+
+struct CheckResult {
+  std::vector<Finding> findings;  // by position; suppressed findings left out
+  // Byte offset of each line's start (line 1 first), for showing a line.
+  std::vector<uint32_t> line_starts;
+};
+
+struct CheckOptions {
+  // The file's name as the user gave it, used in the conversion command of TQ501.
+  std::string_view display_name = "FILE";
+};
+
+// Checks the script as a fresh taviq run would, line by line. Uses the compiler's
+// single static state, so one check runs at a time; writes nothing anywhere.
+CheckResult check_script(std::span<const uint8_t> source, const CheckOptions& options = {});
+
+// The bytes of one line (1-based) without its line end; empty beyond the last.
+std::string_view line_text(std::span<const uint8_t> source, const CheckResult& result,
+                           uint32_t line);
+
+}  // namespace checker

@@ -1,0 +1,40 @@
+// Names of the severities and lookup of codes by their ids.
+#include "checker/codes.h"
+
+namespace checker {
+
+namespace {
+
+constexpr const char* kSeverityNames[] = {"error", "warning", "note"};
+
+bool equal_folded(std::string_view text, std::string_view upper_word) {
+  if (text.size() != upper_word.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (ch != upper_word[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* severity_name(Severity severity) {
+  return kSeverityNames[static_cast<size_t>(severity) % std::size(kSeverityNames)];
+}
+
+std::optional<Code> parse_code(std::string_view id) {
+  for (const CodeInfo& info : kCodes) {
+    if (equal_folded(id, info.id)) return info.code;
+  }
+  return std::nullopt;
+}
+
+std::optional<Severity> parse_severity(std::string_view name) {
+  for (size_t i = 0; i < std::size(kSeverityNames); ++i) {
+    if (name == kSeverityNames[i]) return static_cast<Severity>(i);
+  }
+  return std::nullopt;
+}
+
+}  // namespace checker

@@ -1,0 +1,122 @@
+// Whole-program cases of taviq-check: every folder under tests/check/ is one run of
+// the built program in that folder, once for each format it has expectations for.
+// A case holds `args` (the words after the program name and the --format option),
+// optional `stdin`, its scripts, `exit.expected`, and for each format F the
+// expected standard output `F.out` and standard error `F.err` (a missing one is
+// expected empty; a format with neither is not run). What a run gave is kept under
+// check-actual/<case>/ in the build tree for tests/check/accept.sh to adopt.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kCases = fs::path(TAVIQ_SOURCE_DIR) / "tests" / "check";
+const fs::path kActual = fs::path(TAVIQ_CHECK_ACTUAL_DIR);
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string quoted(const std::string& word) {
+  std::string text = "'";
+  for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return text + "'";
+}
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int exit_code = -1;
+};
+
+// Runs the program in the case folder with standard input from `stdin` (or empty)
+// and NO_COLOR unset, so nothing but the arguments decides the output.
+Outcome run_program(const fs::path& folder, const std::string& arguments, const fs::path& scratch) {
+  const fs::path input = fs::exists(folder / "stdin") ? folder / "stdin" : fs::path("/dev/null");
+  const std::string command = "cd " + quoted(folder.string()) + " && env -u NO_COLOR " +
+                              quoted(TAVIQ_CHECK_PROGRAM) + " " + arguments + " <" +
+                              quoted(input.string()) + " >" + quoted((scratch / "out").string()) +
+                              " 2>" + quoted((scratch / "err").string());
+  const int status = std::system(command.c_str());
+  Outcome outcome;
+  outcome.out = read_bytes(scratch / "out");
+  outcome.err = read_bytes(scratch / "err");
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kCases)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string first_difference(const std::string& want, const std::string& got) {
+  std::istringstream a(want), b(got);
+  std::string line_a, line_b;
+  for (int line = 1;; ++line) {
+    const bool more_a = static_cast<bool>(std::getline(a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(b, line_b));
+    if (!more_a && !more_b) return "the same lines, different bytes";
+    if (line_a != line_b || more_a != more_b) {
+      return "line " + std::to_string(line) + ": want [" + (more_a ? line_a : "<end>") +
+             "] got [" + (more_b ? line_b : "<end>") + "]";
+    }
+  }
+}
+
+class CheckCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(CheckCase, GivesItsExpectedOutput) {
+  const fs::path folder = kCases / GetParam();
+  const fs::path actual = kActual / GetParam();
+  fs::remove_all(actual);
+  fs::create_directories(actual);
+  std::string arguments = read_bytes(folder / "args");
+  while (!arguments.empty() && (arguments.back() == '\n' || arguments.back() == '\r')) {
+    arguments.pop_back();
+  }
+  const std::string want_exit = read_bytes(folder / "exit.expected");
+  ASSERT_FALSE(want_exit.empty()) << "a case needs exit.expected";
+  int formats = 0;
+  for (const char* format : {"gcc", "json", "sarif"}) {
+    const fs::path out_file = folder / (std::string(format) + ".out");
+    const fs::path err_file = folder / (std::string(format) + ".err");
+    if (!fs::exists(out_file) && !fs::exists(err_file)) continue;
+    ++formats;
+    SCOPED_TRACE(format);
+    const Outcome got =
+        run_program(folder, std::string("--format=") + format + " " + arguments, actual);
+    std::ofstream(actual / (std::string(format) + ".out"), std::ios::binary) << got.out;
+    std::ofstream(actual / (std::string(format) + ".err"), std::ios::binary) << got.err;
+    std::ofstream(actual / "exit.expected") << got.exit_code << "\n";
+    const std::string want_out = read_bytes(out_file);
+    const std::string want_err = read_bytes(err_file);
+    EXPECT_EQ(got.out, want_out) << "standard output, " << first_difference(want_out, got.out);
+    EXPECT_EQ(got.err, want_err) << "standard error, " << first_difference(want_err, got.err);
+    EXPECT_EQ(std::to_string(got.exit_code) + "\n", want_exit);
+  }
+  fs::remove(actual / "out");
+  fs::remove(actual / "err");
+  EXPECT_GT(formats, 0) << "a case needs at least one F.out or F.err";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckCase, testing::ValuesIn(case_names()),
+                         [](const testing::TestParamInfo<std::string>& param) { return param.param; });
+
+}  // namespace

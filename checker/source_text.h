@@ -1,0 +1,38 @@
+// Reading a checked line again for the facts a finding names: the column of a label
+// or a variable, the text at a syntax error, and the variable that is out of range.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "checks/checks.h"
+
+namespace checker {
+
+// The position in the NUL-terminated line of the last place where the label's
+// characters stand (blanks between them allowed, letters in either case) at the
+// start of a word; 0 when there is none.
+[[nodiscard]] uint16_t label_column(const uint8_t* asciiz_line, const LabelName& name);
+
+// The position of the first variable written with this letter and number (blanks,
+// signs and 0x hexadecimal as the grammar reads them); 0 when there is none.
+[[nodiscard]] uint16_t variable_column(const uint8_t* asciiz_line, char letter, uint32_t number);
+
+// What stands at a syntax error: unexpected 'X', or the end of the line (of a line
+// cut at 256 characters when cut is set).
+[[nodiscard]] std::string unexpected_text(const uint8_t* asciiz_line, uint16_t position, bool cut);
+
+struct VariableUse {
+  uint16_t kind;  // 0 N, 1 S, 2 V
+  uint16_t number;
+};
+// The first variable reference of the current TVECT whose number lies outside its
+// bank, walked as the variable check walks it; false when the walk finds none.
+[[nodiscard]] bool first_bad_variable(VariableUse* use);
+
+// The word as one shell word: as it is when it needs no quoting, else in single
+// quotes.
+[[nodiscard]] std::string shell_word(std::string_view word);
+
+}  // namespace checker

@@ -1,0 +1,4 @@
+; written on Linux
+GOTO END
+MESSAGE "skipped"
+END:

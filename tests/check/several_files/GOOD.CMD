@@ -1,0 +1,2 @@
+MESSAGE "fine"
+BYE

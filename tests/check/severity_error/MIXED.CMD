@@ -1,0 +1,2 @@
+GOTO NOPE
+S30 = "x"
