@@ -23,6 +23,20 @@ const char* severity_name(Severity severity) {
   return kSeverityNames[static_cast<size_t>(severity) % std::size(kSeverityNames)];
 }
 
+std::string example_script(const CodeInfo& info) {
+  const char* end = info.code == Code::TQ501 ? "\n" : "\r\n";
+  std::string bytes;
+  std::string_view text = info.example == nullptr ? "" : info.example;
+  for (;;) {
+    const size_t split = text.find('\n');
+    bytes += text.substr(0, split);
+    bytes += end;
+    if (split == std::string_view::npos) break;
+    text.remove_prefix(split + 1);
+  }
+  return bytes;
+}
+
 std::optional<Code> parse_code(std::string_view id) {
   for (const CodeInfo& info : kCodes) {
     if (equal_folded(id, info.id)) return info.code;

@@ -1,0 +1,118 @@
+// The findings core on its own: the line reader, code lookup and each code's
+// documented example.
+#include "checker/checker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checker/source_reader.h"
+
+namespace {
+
+std::span<const uint8_t> bytes_of(const std::string& text) {
+  return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// Each line the reader gives as "physical:text", pieces of a cut line included.
+std::string read_all(const std::string& source) {
+  checker::SourceReader reader(bytes_of(source));
+  std::array<uint8_t, checker::kReaderLineChars + 1> text{};
+  checker::ReaderLine where;
+  std::string lines;
+  while (reader.next(text, &where)) {
+    lines += std::to_string(where.physical) + ":" + reinterpret_cast<const char*>(text.data());
+    if (where.lone_lf) lines += "(lf)";
+    lines += "|";
+  }
+  return lines;
+}
+
+TEST(SourceReader, EachLineEndEndsOneLine) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"cr", "A\rB\r", "1:A|2:B|"},
+      {"cr lf", "A\r\nB\r\n", "1:A|2:B|"},
+      {"lf", "A\nB\n", "1:A(lf)|2:B(lf)|"},
+      {"lf cr is one end", "A\n\rB", "1:A|2:B|"},
+      {"empty lines", "\r\n\r\n\n", "1:|2:|3:(lf)|"},
+      {"last line without end", "A\r\nB", "1:A|2:B|"},
+      {"ctrl-z ends the text", "A\r\nB\x1a" "C\r\n", "1:A|2:B|"},
+      {"ctrl-z at a line start", "A\r\n\x1a" "B", "1:A|"},
+      {"tabs to stops of 8", "ab\tc\r", "1:ab      c|"},
+      {"empty file", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_all(c.source), c.want);
+  }
+}
+
+TEST(SourceReader, LongLinesAreCutAt256AsTaviqReadsThem) {
+  const std::string long_line(300, 'x');
+  EXPECT_EQ(read_all(long_line + "\r\nB\r\n"),
+            "1:" + long_line.substr(0, 256) + "|1:" + long_line.substr(256) + "|2:B|");
+  // Exactly 256 characters: the line end starts an empty piece, as in taviq.
+  EXPECT_EQ(read_all(std::string(256, 'y') + "\r\n"), "1:" + std::string(256, 'y') + "|1:|");
+}
+
+TEST(SourceReader, ColumnsCountFileBytes) {
+  const std::string source = "A\r\n\tN1 =\t+\r\n";
+  checker::SourceReader reader(bytes_of(source));
+  std::array<uint8_t, checker::kReaderLineChars + 1> text{};
+  checker::ReaderLine where;
+  ASSERT_TRUE(reader.next(text, &where));
+  ASSERT_TRUE(reader.next(text, &where));
+  const uint32_t start = reader.line_starts()[1];
+  EXPECT_EQ(checker::file_column(bytes_of(source), start, where, 0), 1u);   // the tab
+  EXPECT_EQ(checker::file_column(bytes_of(source), start, where, 7), 1u);   // inside it
+  EXPECT_EQ(checker::file_column(bytes_of(source), start, where, 8), 2u);   // N
+  EXPECT_EQ(checker::file_column(bytes_of(source), start, where, 16), 7u);  // +
+  EXPECT_EQ(checker::file_column(bytes_of(source), start, where, 17), 8u);  // past the end
+}
+
+TEST(Codes, IdsAndSeveritiesParse) {
+  EXPECT_EQ(checker::parse_code("TQ101"), checker::Code::TQ101);
+  EXPECT_EQ(checker::parse_code("tq901"), checker::Code::TQ901);
+  EXPECT_EQ(checker::parse_code("TQ10"), std::nullopt);
+  EXPECT_EQ(checker::parse_severity("warning"), checker::Severity::kWarning);
+  EXPECT_EQ(checker::parse_severity("Warning"), std::nullopt);
+}
+
+// The docs show each example with what taviq-check says; it must say this code.
+TEST(Codes, EachExampleGivesItsCode) {
+  for (const checker::CodeInfo& info : checker::kCodes) {
+    if (info.example == nullptr) continue;
+    SCOPED_TRACE(info.id);
+    const std::string script = checker::example_script(info);
+    const checker::CheckResult result = checker::check_script(bytes_of(script));
+    bool found = false;
+    for (const checker::Finding& finding : result.findings) found = found || finding.code == info.code;
+    EXPECT_TRUE(found);
+  }
+}
+
+TEST(CheckScript, ARunLeavesNothingForTheNext) {
+  const std::string first = "DO\r\nL1:\r\nGOTO L2\r\n";
+  const std::string second = "L2:\r\nGOTO L1\r\n";
+  (void)checker::check_script(bytes_of(first));
+  const checker::CheckResult result = checker::check_script(bytes_of(second));
+  ASSERT_EQ(result.findings.size(), 1u);
+  EXPECT_EQ(result.findings[0].code, checker::Code::TQ201);
+  EXPECT_EQ(result.findings[0].at.line, 2u);
+}
+
+TEST(CheckScript, LineTextGivesTheLineWithoutItsEnd) {
+  const std::string source = "A\r\nBC\nD";
+  const checker::CheckResult result = checker::check_script(bytes_of(source));
+  EXPECT_EQ(checker::line_text(bytes_of(source), result, 2), "BC");
+  EXPECT_EQ(checker::line_text(bytes_of(source), result, 3), "D");
+  EXPECT_EQ(checker::line_text(bytes_of(source), result, 4), "");
+}
+
+}  // namespace
