@@ -162,6 +162,20 @@ class Check {
            number_text(span.at.line);
   }
 
+  // The label table's entry for a name, found through an index of the entries made
+  // so far (the table only grows), so that the checker adds no linear searches.
+  bool find_label(const LabelName& name, uint16_t* index) {
+    for (; indexed_ < label_count; ++indexed_) {
+      label_index_.emplace(std::string(label_table[indexed_].name.begin(),
+                                       label_table[indexed_].name.end()),
+                           indexed_);
+    }
+    const auto entry = label_index_.find(std::string(name.begin(), name.end()));
+    if (entry == label_index_.end()) return false;
+    *index = entry->second;
+    return true;
+  }
+
   void check_line();
   void follow_domains(uint16_t depth_before, DomainEntry top_before);
   void follow_labels(uint16_t code);
@@ -179,6 +193,8 @@ class Check {
   std::vector<DomainSpan> domains_;
   std::array<int32_t, kDomainCapacity> open_{};  // domains_ index of each open domain
   std::vector<LabelPlace> labels_;                // by label table index
+  std::unordered_map<std::string, uint16_t> label_index_;
+  uint16_t indexed_ = 0;  // label table entries in label_index_
   std::vector<Reference> references_;
   Position transfer_at_;  // the statement that last set the unreachable flag
   Suppressions suppressions_;
@@ -270,8 +286,7 @@ void Check::follow_labels(uint16_t code) {
   if (tvect.length < 4 || tvect_word(0) != kStatementHead) return;
   if (code == kLabelCode) {
     uint16_t index = 0;
-    uint16_t line = 0;
-    if (!FIND_LABEL(label_name, &index, &line) || labels_[index].defined) return;
+    if (!find_label(label_name, &index) || labels_[index].defined) return;
     labels_[index] = LabelPlace{true, here(0), innermost()};
     return;
   }
@@ -306,10 +321,9 @@ void Check::finding_of(const Report& report, uint16_t code) {
       break;
     case ReportKind::kDuplicateLabel: {
       uint16_t index = 0;
-      uint16_t line = 0;
       Finding& finding = add_classic(Code::TQ202, here(0),
                                      "duplicate label " + quoted_name(label_name), report);
-      if (FIND_LABEL(label_name, &index, &line) && labels_[index].defined) {
+      if (find_label(label_name, &index) && labels_[index].defined) {
         finding.message += ": first defined on line " + number_text(labels_[index].at.line);
         finding.related.push_back(Related{labels_[index].at, "first definition"});
       }
@@ -407,9 +421,8 @@ void Check::variable_out_of_range(const Report& report) {
 void Check::end_of_file() {
   for (const Reference& reference : references_) {
     uint16_t index = 0;
-    uint16_t line = 0;
-    if (!FIND_LABEL(reference.name, &index, &line)) continue;  // the table was full
-    if (line == kLabelUndefined) {
+    if (!find_label(reference.name, &index)) continue;  // the table was full
+    if (label_table[index].line == kLabelUndefined) {
       Finding& finding = add(Code::TQ201, reference.at,
                              "undefined label " + quoted_name(reference.name));
       finding.classic = "WARNING: Undefined label: " +

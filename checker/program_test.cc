@@ -6,8 +6,11 @@
 // expected empty; a format with neither is not run). What a run gave is kept under
 // check-actual/<case>/ in the build tree for tests/check/accept.sh to adopt.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +117,50 @@ TEST_P(CheckCase, GivesItsExpectedOutput) {
   fs::remove(actual / "out");
   fs::remove(actual / "err");
   EXPECT_GT(formats, 0) << "a case needs at least one F.out or F.err";
+}
+
+// The program on a terminal: its output as the terminal shows it, line ends as
+// "\n" again. NO_COLOR set to `no_colour` unless it is null.
+std::string on_terminal(const fs::path& folder, const char* script, const char* no_colour) {
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    if (no_colour == nullptr) {
+      unsetenv("NO_COLOR");
+    } else {
+      setenv("NO_COLOR", no_colour, 1);
+    }
+    execl(TAVIQ_CHECK_PROGRAM, TAVIQ_CHECK_PROGRAM, script, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  std::array<char, 4096> block{};
+  for (ssize_t got; (got = read(master, block.data(), block.size())) > 0;) {
+    shown.append(block.data(), static_cast<size_t>(got));
+  }
+  close(master);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::string lines;
+  for (char ch : shown) {
+    if (ch != '\r') lines += ch;
+  }
+  return lines;
+}
+
+TEST(Terminal, ShowsTheLineAndACaretInColourUnlessNoColor) {
+  const fs::path folder = kCases / "variables";
+  const std::string plain = on_terminal(folder, "VARS.CMD", "1");
+  EXPECT_EQ(plain.substr(0, plain.find('\n', plain.find('^')) + 1),
+            "VARS.CMD:1:7: error: variable N100 out of range: numeric variables are N0 to N99 "
+            "[TQ401]\n"
+            "    1 | N99 = N100 + 1\n"
+            "      |       ^\n");
+  const std::string coloured = on_terminal(folder, "VARS.CMD", nullptr);
+  EXPECT_NE(coloured.find("\x1b[1;31merror:\x1b[0m"), std::string::npos);
+  // An empty NO_COLOR counts as unset.
+  EXPECT_NE(on_terminal(folder, "VARS.CMD", "").find("\x1b["), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckCase, testing::ValuesIn(case_names()),
