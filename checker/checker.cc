@@ -1,24 +1,25 @@
-// One check of a script: taviq's statement loop run line by line on the checker's
-// reader, its reports turned into findings with the places and facts that taviq's
-// texts leave out, then the end-of-run findings, the suppressions and the order.
+// One check of a script: each line of the checker's reader parsed by taviq's engine
+// and shipped table and handed to taviq's checks, whose findings come back through a
+// sink and get the places and facts that taviq's texts leave out; then the
+// end-of-run findings, the suppressions and the order.
 #include "checker/checker.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
-#include "checker/report_seam.h"
 #include "checker/source_reader.h"
 #include "checker/source_text.h"
 #include "checker/suppression.h"
 #include "checks/checks.h"
+#include "checks/finding_text.h"
 #include "checks/message_text.h"
 #include "checks/statement_codes.h"
-#include "checks/tvect_walk.h"
 #include "compiler/state.h"
-#include "compiler/statement_loop.h"
-#include "compiler/writer.h"
+#include "grammar/engine.h"
+#include "grammar/script_grammar.h"
 
 namespace checker {
 
@@ -26,10 +27,9 @@ namespace {
 
 constexpr uint16_t kStatementHead = 0x0105;
 constexpr uint16_t kCommentCode = 0xFFFF;
-constexpr uint16_t kLabelCode = 0;
-constexpr uint16_t kLabelReference = 0x0005;
 constexpr int32_t kNone = -1;
 constexpr uint32_t kOpenToTheEnd = UINT32_MAX;
+constexpr uint8_t kCtrlZ = 26;
 
 // One domain from the statement that opened it to the one that closed it, in the
 // checker's count of lines (which never wraps).
@@ -41,7 +41,6 @@ struct DomainSpan {
 };
 
 struct LabelPlace {
-  bool defined = false;
   Position at;
   int32_t domain = kNone;  // the innermost domain around its first definition
 };
@@ -55,70 +54,53 @@ struct Reference {
 
 // The keyword a message names for a statement code the checks act on.
 const char* keyword_of(uint16_t code) {
-  switch (code) {
-    case kElse:
-    case kElseWithStatement:
-      return "ELSE";
-    case kEndi:
-      return "ENDIF";
-    case kUnti:
-      return "UNTIL";
-    case kEndw:
-      return "ENDWHILE";
-    case kEndf:
-      return "ENDFOR";
-    case kEnds:
-      return "ENDSWITCH";
-    case kCase:
-      return "CASE";
-    case kDefa:
-      return "DEFAULT";
-    case kEndc:
-      return "ENDCASE";
-    case kGoto:
-      return "GOTO";
-    case kGosu:
-      return "GOSUB";
-    case kOn:
-      return "ON";
-    case kWope:
-      return "WOPEN";
-    case kIf:
-      return "IF";
-    case kDo:
-      return "DO";
-    case kWhil:
-      return "WHILE";
-    case kFor:
-      return "FOR";
-    case kSwit:
-      return "SWITCH";
-    default:
-      return "statement";
+  struct Keyword {
+    uint16_t code;
+    const char* word;
+  };
+  static constexpr Keyword kKeywords[] = {
+      {kElse, "ELSE"},   {kElseWithStatement, "ELSE"}, {kEndi, "ENDIF"},   {kUnti, "UNTIL"},
+      {kEndw, "ENDWHILE"}, {kEndf, "ENDFOR"},           {kEnds, "ENDSWITCH"}, {kCase, "CASE"},
+      {kDefa, "DEFAULT"},  {kEndc, "ENDCASE"},          {kGoto, "GOTO"},    {kGosu, "GOSUB"},
+      {kOn, "ON"},         {kWope, "WOPEN"},            {kIf, "IF"},        {kDo, "DO"},
+      {kWhil, "WHILE"},    {kFor, "FOR"},               {kSwit, "SWITCH"},
+  };
+  for (const Keyword& keyword : kKeywords) {
+    if (keyword.code == code) return keyword.word;
   }
+  return "statement";
 }
 
 // The statement that closes a domain of each type.
 const char* closer_of(DomainType type) {
-  static constexpr const char* kClosers[] = {"ENDIF", "ENDIF",     "UNTIL",  "ENDWHILE",
+  static constexpr const char* kClosers[] = {"ENDIF",  "ENDIF",     "UNTIL",  "ENDWHILE",
                                              "ENDFOR", "ENDSWITCH", "ENDCASE"};
   return kClosers[static_cast<uint8_t>(type) % std::size(kClosers)];
 }
 
+std::string name_text(const LabelName& name) { return std::string(name.begin(), name.end()); }
+
 std::string quoted_name(const LabelName& name) {
-  std::string text(name.begin(), name.end());
+  std::string text = name_text(name);
   text.erase(text.find_last_not_of(' ') + 1);
   return "\"" + text + "\"";
 }
 
 std::string number_text(uint32_t value) { return std::to_string(value); }
 
-// taviq's 5-character line field: right-justified, leading zeros as blanks.
-std::string line_field(uint16_t line) {
-  std::array<char, 8> field{};
-  std::snprintf(field.data(), field.size(), "%5u", static_cast<unsigned>(line));
-  return field.data();
+// A classic '$'-text without its CR LF and '$'.
+std::string classic_text(const char* dollar_text) {
+  std::string text = dollar_text == nullptr ? "" : dollar_text;
+  const size_t end = text.find("\r\n$");
+  return end == std::string::npos ? text : text.substr(0, end);
 }
+
+// Keeps what the checks report for one line, in order.
+class LineFindings : public FindingSink {
+ public:
+  void found(const ::Finding& finding) override { findings.push_back(finding); }
+  std::vector<::Finding> findings;
+};
 
 class Check {
  public:
@@ -129,12 +111,9 @@ class Check {
 
  private:
   Position here(uint16_t expanded_position) const {
-    return Position{piece_.physical, file_column(source_, reader_.line_starts()[piece_.physical - 1],
-                                                 piece_, expanded_position)};
+    return Position{piece_.physical, file_column(source_, line_start(), piece_, expanded_position)};
   }
-  uint16_t statement_code() const {
-    return tvect.length >= 4 && tvect_word(0) == kStatementHead ? tvect_word(2) : 0;
-  }
+  uint32_t line_start() const { return reader_.line_starts()[piece_.physical - 1]; }
   Finding& add(Code code, Position at, std::string message) {
     Finding finding;
     finding.code = code;
@@ -144,16 +123,17 @@ class Check {
     findings_.push_back(std::move(finding));
     return findings_.back();
   }
-  Finding& add_classic(Code code, Position at, std::string message, const Report& report) {
+  // A finding that stands for one of taviq's, with its text and line number.
+  Finding& add_classic(Code code, Position at, std::string message, std::string classic) {
     Finding& finding = add(code, at, std::move(message));
-    finding.classic = report.text;
+    finding.classic = std::move(classic);
     finding.classic_line = run_counters.lines;
     return finding;
   }
-  Related domain_note(int32_t index, const char* what) const {
+  Related domain_note(int32_t index) const {
     const DomainSpan& span = domains_[static_cast<size_t>(index)];
-    return Related{span.at, std::string("the ") + checks_detail::domain_word(span.type) +
-                                " domain " + what};
+    return Related{span.at,
+                   std::string("the ") + checks_detail::domain_word(span.type) + " domain opens here"};
   }
   int32_t innermost() const { return domain_depth > 0 ? open_[domain_depth - 1u] : kNone; }
   std::string domain_words(int32_t index) const {
@@ -162,26 +142,11 @@ class Check {
            number_text(span.at.line);
   }
 
-  // The label table's entry for a name, found through an index of the entries made
-  // so far (the table only grows), so that the checker adds no linear searches.
-  bool find_label(const LabelName& name, uint16_t* index) {
-    for (; indexed_ < label_count; ++indexed_) {
-      label_index_.emplace(std::string(label_table[indexed_].name.begin(),
-                                       label_table[indexed_].name.end()),
-                           indexed_);
-    }
-    const auto entry = label_index_.find(std::string(name.begin(), name.end()));
-    if (entry == label_index_.end()) return false;
-    *index = entry->second;
-    return true;
-  }
-
-  void check_line();
+  void check_parsed(uint16_t length);
+  void syntax_error(uint16_t position);
   void follow_domains(uint16_t depth_before, DomainEntry top_before);
-  void follow_labels(uint16_t code);
-  void finding_of(const Report& report, uint16_t code);
-  void syntax_error(const Report& report);
-  void variable_out_of_range(const Report& report);
+  void finding_of(const ::Finding& finding);
+  void check_line_itself(bool comment);
   void end_of_file();
 
   std::span<const uint8_t> source_;
@@ -189,12 +154,11 @@ class Check {
   SourceReader reader_;
   ReaderLine piece_;
   uint32_t line_ = 0;  // the checker's count of taviq's lines
+  LineFindings sink_;
   std::vector<Finding> findings_;
   std::vector<DomainSpan> domains_;
   std::array<int32_t, kDomainCapacity> open_{};  // domains_ index of each open domain
-  std::vector<LabelPlace> labels_;                // by label table index
-  std::unordered_map<std::string, uint16_t> label_index_;
-  uint16_t indexed_ = 0;  // label table entries in label_index_
+  std::unordered_map<std::string, LabelPlace> labels_;  // first definitions by name
   std::vector<Reference> references_;
   Position transfer_at_;  // the statement that last set the unreachable flag
   Suppressions suppressions_;
@@ -203,31 +167,23 @@ class Check {
 
 CheckResult Check::run() {
   reset_compiler_state();
-  reset_writer();
   reset_checks();
-  labels_.resize(kLabelCapacity);
-  ReportCapture capture;
-  line_prefix_state = 1;
   while (reader_.next(line_buffer, &piece_)) {
     ++line_;
     ++run_counters.lines;
-    const uint16_t depth_before = domain_depth;
-    const DomainEntry top_before =
-        domain_depth > 0 ? domain_stack[domain_depth - 1u] : DomainEntry{};
-    const uint8_t flag_before = unreachable_flag;
-    PROCESS_LINE();
-    const std::vector<Report> reports = capture.take();
-    const uint16_t code = statement_code();
-    follow_domains(depth_before, top_before);
-    for (const Report& report : reports) finding_of(report, code);
-    follow_labels(code);
-    const bool reported_unreachable =
-        std::any_of(reports.begin(), reports.end(),
-                    [](const Report& r) { return r.kind == ReportKind::kUnreachable; });
-    if (unreachable_flag != 0 && (flag_before == 0 || reported_unreachable)) transfer_at_ = here(0);
-    check_line();
+    uint16_t result = 0;
+    bool comment = false;
+    if (PARSE_STATEMENT(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, script_grammar(), 0,
+                        &result)) {
+      tvect.length = result;
+      comment = tvect_word(0) == kStatementHead && tvect_word(2) == kCommentCode;
+      check_parsed(result);
+    } else {
+      tvect.length = 0;
+      syntax_error(result);
+    }
+    check_line_itself(comment);
   }
-  line_prefix_state = 2;
   end_of_file();
   CheckResult result;
   result.line_starts = reader_.line_starts();
@@ -240,23 +196,74 @@ CheckResult Check::run() {
   return result;
 }
 
+// A parsed line as taviq's statement loop hands it on: a vector without a statement
+// head is reported, any other goes through the checks.
+void Check::check_parsed(uint16_t length) {
+  if (length < 2 || length > kTvectCapacity || tvect_word(0) != kStatementHead) {
+    // A vector longer than its buffer is the one way the shipped table gives one.
+    add_classic(Code::TQ901, here(0),
+                length > kTvectCapacity
+                    ? "statement too long: its tokens overran the 256-byte token vector "
+                      "(Unrecognized TVECT returned)"
+                    : "malformed token vector (Unrecognized TVECT returned)",
+                "Unrecognized TVECT returned");
+    return;
+  }
+  const uint16_t depth_before = domain_depth;
+  const DomainEntry top_before = domain_depth > 0 ? domain_stack[domain_depth - 1u] : DomainEntry{};
+  const uint8_t flag_before = unreachable_flag;
+  sink_.findings.clear();
+  CHECK_LINE(ParsedLine{std::span<const uint8_t>(tvect.bytes.data(), length), run_counters.lines},
+             sink_);
+  follow_domains(depth_before, top_before);
+  bool reported_unreachable = false;
+  for (const ::Finding& finding : sink_.findings) {
+    reported_unreachable =
+        reported_unreachable || finding.kind == FindingKind::kUnreachableStatement;
+    finding_of(finding);
+  }
+  if (unreachable_flag != 0 && (flag_before == 0 || reported_unreachable)) transfer_at_ = here(0);
+}
+
+void Check::syntax_error(uint16_t position) {
+  const int reason = -static_cast<int8_t>(tvect.bytes[0]);
+  Code code = Code::TQ105;
+  std::string message;
+  if (reason == 0) {
+    code = Code::TQ101;
+    message = "syntax error: " + unexpected_text(line_buffer.data(), position, piece_.cut);
+  } else if (reason == 2) {
+    code = Code::TQ102;
+    message = "option rejected: the grammar refuses this SET option (GFAIL encountered)";
+  } else if (reason == 1) {
+    code = Code::TQ103;
+    message = "statement nests too deeply for the parser (stack overflow)";
+  } else if (reason == 3) {
+    code = Code::TQ104;
+    message = "statement too long: its tokens do not fit the 256-byte token vector";
+  } else {
+    message = reason == 4 ? "the parser failed: the grammar table is invalid"
+                          : "the parser failed for an unknown reason";
+  }
+  add_classic(code, here(position), std::move(message), "Syntax error");
+}
+
 // What the line itself says beyond the checks: its line end, its length, and a
 // disable comment for the next line.
-void Check::check_line() {
+void Check::check_line_itself(bool comment) {
   if (piece_.lone_lf && !lf_reported_) {
     lf_reported_ = true;
-    add(Code::TQ501, Position{piece_.physical, piece_.end - reader_.line_starts()[piece_.physical - 1] + 1},
+    add(Code::TQ501, Position{piece_.physical, piece_.end - line_start() + 1},
         "line ends with LF alone: the DOS host reads such a file as one line; convert it with "
         "sed -i 's/\\r*$/\\r/' " +
             shell_word(options_.display_name));
   }
   if (piece_.cut && piece_.end < source_.size() && source_[piece_.end] != '\r' &&
-      source_[piece_.end] != '\n' && source_[piece_.end] != 26) {
-    const uint32_t column = piece_.end - reader_.line_starts()[piece_.physical - 1] + 1;
-    add(Code::TQ502, Position{piece_.physical, column},
+      source_[piece_.end] != '\n' && source_[piece_.end] != kCtrlZ) {
+    add(Code::TQ502, Position{piece_.physical, piece_.end - line_start() + 1},
         "line is longer than 256 characters: from here the DOS host reads a line of its own");
   }
-  if (statement_code() == kCommentCode && tvect.length >= 4) {
+  if (comment) {
     for (const std::string& unknown : suppressions_.read_comment(
              std::span<const uint8_t>(line_buffer.data(), kReaderLineChars), piece_.physical)) {
       add(Code::TQ503, here(0), "unknown code " + unknown + " in a taviq-check comment");
@@ -281,176 +288,123 @@ void Check::follow_domains(uint16_t depth_before, DomainEntry top_before) {
   }
 }
 
-// Records where labels are defined and where jumps name them.
-void Check::follow_labels(uint16_t code) {
-  if (tvect.length < 4 || tvect_word(0) != kStatementHead) return;
-  if (code == kLabelCode) {
-    uint16_t index = 0;
-    if (!find_label(label_name, &index) || labels_[index].defined) return;
-    labels_[index] = LabelPlace{true, here(0), innermost()};
-    return;
-  }
-  if (code != kGoto && code != kGosu && code != kOn && code != kWope) return;
-  uint16_t offset = 0;
-  while (checks_detail::tvect_holds(offset, 2) && checks_detail::word_at(offset) != kLabelReference) {
-    const uint16_t length = checks_detail::token_length(offset);
-    if (length == 0) return;
-    offset = static_cast<uint16_t>(offset + length);
-  }
-  if (!checks_detail::tvect_holds(offset, 2) || !COLLECT_LABEL_NAME(static_cast<uint16_t>(offset + 2))) {
-    return;
-  }
-  const uint16_t position = label_column(line_buffer.data(), label_name);
-  references_.push_back(Reference{label_name, here(position), line_, code});
-}
-
-void Check::finding_of(const Report& report, uint16_t code) {
-  switch (report.kind) {
-    case ReportKind::kSyntaxError:
-      syntax_error(report);
+void Check::finding_of(const ::Finding& finding) {
+  const std::string classic = classic_text(FINDING_MESSAGE(finding));
+  switch (finding.kind) {
+    case FindingKind::kLabelDefined:
+      labels_.emplace(name_text(finding.label), LabelPlace{here(0), innermost()});
       break;
-    case ReportKind::kInvalidVariable:
-      variable_out_of_range(report);
+    case FindingKind::kLabelReferenced:
+      references_.push_back(Reference{finding.label,
+                                      here(label_column(line_buffer.data(), finding.label)), line_,
+                                      finding.statement_code});
       break;
-    case ReportKind::kUnreachable:
+    case FindingKind::kUnreachableStatement:
       add_classic(Code::TQ205, here(0),
                   "statement cannot be reached: no label stands between it and the transfer "
                   "of control before it",
-                  report)
+                  classic)
           .related.push_back(Related{transfer_at_, "control leaves here"});
       break;
-    case ReportKind::kDuplicateLabel: {
-      uint16_t index = 0;
-      Finding& finding = add_classic(Code::TQ202, here(0),
-                                     "duplicate label " + quoted_name(label_name), report);
-      if (find_label(label_name, &index) && labels_[index].defined) {
-        finding.message += ": first defined on line " + number_text(labels_[index].at.line);
-        finding.related.push_back(Related{labels_[index].at, "first definition"});
+    case FindingKind::kDuplicateLabel: {
+      Finding& added =
+          add_classic(Code::TQ202, here(0), "duplicate label " + quoted_name(finding.label), classic);
+      const auto first = labels_.find(name_text(finding.label));
+      if (first != labels_.end()) {
+        added.message += ": first defined on line " + number_text(first->second.at.line);
+        added.related.push_back(Related{first->second.at, "first definition"});
       }
       break;
     }
-    case ReportKind::kLabelInDomain: {
-      Finding& finding =
-          add_classic(Code::TQ203, here(0),
-                      "label " + quoted_name(label_name) + " is inside the " + domain_words(innermost()),
-                      report);
-      finding.related.push_back(domain_note(innermost(), "opens here"));
+    case FindingKind::kLabelInDomain:
+      add_classic(Code::TQ203, here(0),
+                  "label " + quoted_name(finding.label) + " is inside the " +
+                      domain_words(innermost()),
+                  classic)
+          .related.push_back(domain_note(innermost()));
       break;
-    }
-    case ReportKind::kOverlap: {
-      Finding& finding = add_classic(Code::TQ301, here(0),
-                                     std::string(keyword_of(code)) +
-                                         " does not close the innermost domain, the " +
-                                         domain_words(innermost()) + " (it closes with " +
-                                         closer_of(domains_[static_cast<size_t>(innermost())].type) +
-                                         ")",
-                                     report);
-      finding.related.push_back(domain_note(innermost(), "opens here"));
+    case FindingKind::kOverlappedDomain:
+      add_classic(Code::TQ301, here(0),
+                  std::string(keyword_of(finding.statement_code)) +
+                      " does not close the innermost domain, the " + domain_words(innermost()) +
+                      " (it closes with " +
+                      closer_of(domains_[static_cast<size_t>(innermost())].type) + ")",
+                  classic)
+          .related.push_back(domain_note(innermost()));
       break;
-    }
-    case ReportKind::kUnderflow:
+    case FindingKind::kDomainUnderflow:
       add_classic(Code::TQ302, here(0),
-                  std::string(keyword_of(code)) + " finds no open domain to close", report);
+                  std::string(keyword_of(finding.statement_code)) + " finds no open domain to close",
+                  classic);
       break;
-    case ReportKind::kOverflow:
+    case FindingKind::kDomainOverflow:
       add_classic(Code::TQ303, here(0),
-                  std::string(keyword_of(code)) + " opens more than 20 nested domains", report);
+                  std::string(keyword_of(finding.statement_code)) +
+                      " opens more than 20 nested domains",
+                  classic);
       break;
-    case ReportKind::kUnrecognizedTvect:
-    case ReportKind::kUnrecognizedLabel:
-    case ReportKind::kUnrecognizedVariable:
-      // A vector longer than its buffer is the one way the shipped table gives one.
-      add_classic(Code::TQ901, here(0),
-                  tvect.length > kTvectCapacity && report.kind == ReportKind::kUnrecognizedTvect
-                      ? "statement too long: its tokens overran the 256-byte token vector "
-                        "(Unrecognized TVECT returned)"
-                      : "malformed token vector (" + report.text + ")",
-                  report);
+    case FindingKind::kInvalidVariableNumber: {
+      static constexpr const char* kBanks[] = {"numeric", "string", "dynamic string"};
+      static constexpr char kLetters[] = {'N', 'S', 'V'};
+      const uint8_t kind = finding.variable_kind % 3;
+      const char letter = kLetters[kind];
+      const uint16_t position = variable_column(line_buffer.data(), letter, finding.variable_number);
+      add_classic(Code::TQ401, here(position),
+                  std::string("variable ") + letter + number_text(finding.variable_number) +
+                      " out of range: " + kBanks[kind] + " variables are " + letter + "0 to " +
+                      letter + number_text(finding.variable_limit - 1u),
+                  classic);
       break;
+    }
+    case FindingKind::kUnrecognizedLabel:
+    case FindingKind::kUnrecognizedVariable:
+      add_classic(Code::TQ901, here(0), "malformed token vector (" + classic + ")", classic);
+      break;
+    default:
+      break;  // the end-of-run listings come from end_of_file()
   }
 }
 
-void Check::syntax_error(const Report& report) {
-  const int reason = -static_cast<int8_t>(tvect.bytes[0]);
-  const uint16_t position = caret_column;
-  Code code = Code::TQ105;
-  std::string message;
-  if (reason == 0) {
-    code = Code::TQ101;
-    message = "syntax error: " + unexpected_text(line_buffer.data(), position, piece_.cut);
-  } else if (reason == 2) {
-    code = Code::TQ102;
-    message = "option rejected: the grammar refuses this SET option (GFAIL encountered)";
-  } else if (reason == 1) {
-    code = Code::TQ103;
-    message = "statement nests too deeply for the parser (stack overflow)";
-  } else if (reason == 3) {
-    code = Code::TQ104;
-    message = "statement too long: its tokens do not fit the 256-byte token vector";
-  } else {
-    message = reason == 4 ? "the parser failed: the grammar table is invalid"
-                          : "the parser failed for an unknown reason";
-  }
-  add_classic(code, here(position), std::move(message), report);
-}
-
-// The first variable of the line that lies outside its bank: taviq's walk stops there.
-void Check::variable_out_of_range(const Report& report) {
-  static constexpr struct {
-    char letter;
-    uint16_t size;
-    const char* bank;
-  } kBanks[] = {{'N', kNumericVars, "numeric"}, {'S', kStringVars, "string"},
-                {'V', kDynamicVars, "dynamic string"}};
-  VariableUse use{};
-  if (!first_bad_variable(&use) || use.kind > 2) {
-    add_classic(Code::TQ401, here(0), "variable number out of range", report);
-    return;
-  }
-  const auto& bank = kBanks[use.kind];
-  const uint16_t position = variable_column(line_buffer.data(), bank.letter, use.number);
-  add_classic(Code::TQ401, here(position),
-              std::string("variable ") + bank.letter + number_text(use.number) +
-                  " out of range: " + bank.bank + " variables are " + bank.letter + "0 to " +
-                  bank.letter + number_text(bank.size - 1u),
-              report);
-}
-
-// The end-of-run listings as findings: each jump to an undefined label, each jump
-// into a domain from outside it, and each domain still open.
+// taviq's end-of-run listings as findings: each jump to a label it lists as
+// undefined, each domain still open at its opening line; and each jump into a
+// domain from outside it.
 void Check::end_of_file() {
+  LineFindings listed;
+  LIST_UNDEFINED_LABELS(listed);
+  const uint16_t open_domains = domain_depth;
+  LIST_INCOMPLETE_DOMAINS(listed);  // innermost first; empties the stack
+  std::unordered_set<std::string> undefined;
+  uint16_t depth = open_domains;
+  for (const ::Finding& finding : listed.findings) {
+    const std::string classic = classic_text(FINDING_MESSAGE(finding));
+    if (finding.kind == FindingKind::kUndefinedLabel) {
+      undefined.insert(name_text(finding.label));
+    } else if (finding.kind == FindingKind::kIncompleteDomain && depth > 0) {
+      const DomainSpan& span = domains_[static_cast<size_t>(open_[--depth])];
+      add(Code::TQ304, span.at,
+          std::string(checks_detail::incomplete_word(finding.domain.type)) +
+              " domain is never closed: " + closer_of(finding.domain.type) + " is missing")
+          .classic = classic;
+    }
+  }
   for (const Reference& reference : references_) {
-    uint16_t index = 0;
-    if (!find_label(reference.name, &index)) continue;  // the table was full
-    if (label_table[index].line == kLabelUndefined) {
-      Finding& finding = add(Code::TQ201, reference.at,
-                             "undefined label " + quoted_name(reference.name));
-      finding.classic = "WARNING: Undefined label: " +
-                        std::string(reference.name.begin(), reference.name.end());
+    const std::string name = name_text(reference.name);
+    if (undefined.count(name) != 0) {
+      add(Code::TQ201, reference.at, "undefined label " + quoted_name(reference.name)).classic =
+          "WARNING: Undefined label: " + name;
       continue;
     }
-    const LabelPlace& place = labels_[index];
-    if (place.domain == kNone) continue;
-    const DomainSpan& span = domains_[static_cast<size_t>(place.domain)];
+    const auto place = labels_.find(name);
+    if (place == labels_.end() || place->second.domain == kNone) continue;
+    const DomainSpan& span = domains_[static_cast<size_t>(place->second.domain)];
     if (span.opened < reference.line && reference.line < span.closed) continue;
     Finding& finding =
         add(Code::TQ204, reference.at,
             std::string(keyword_of(reference.code)) + " jumps into the " +
-                domain_words(place.domain) + ": label " + quoted_name(reference.name) +
-                " is defined inside it on line " + number_text(place.at.line));
-    finding.related.push_back(Related{place.at, "label " + quoted_name(reference.name)});
-    finding.related.push_back(domain_note(place.domain, "opens here"));
-  }
-  for (uint16_t depth = domain_depth; depth > 0; --depth) {
-    const DomainEntry& entry = domain_stack[depth - 1u];
-    const DomainSpan& span = domains_[static_cast<size_t>(open_[depth - 1u])];
-    Finding& finding = add(Code::TQ304, span.at,
-                           std::string(checks_detail::incomplete_word(entry.type)) +
-                               " domain is never closed: " + closer_of(entry.type) +
-                               " is missing");
-    finding.classic = std::string("WARNING: Incomplete ") +
-                      checks_detail::incomplete_word(entry.type) +
-                      " domain starting: " + line_field(entry.start_line);
+                domain_words(place->second.domain) + ": label " + quoted_name(reference.name) +
+                " is defined inside it on line " + number_text(place->second.at.line));
+    finding.related.push_back(Related{place->second.at, "label " + quoted_name(reference.name)});
+    finding.related.push_back(domain_note(place->second.domain));
   }
 }
 
@@ -466,7 +420,8 @@ std::string_view line_text(std::span<const uint8_t> source, const CheckResult& r
   if (line == 0 || line > result.line_starts.size()) return {};
   const uint32_t start = result.line_starts[line - 1];
   uint32_t end = start;
-  while (end < source.size() && source[end] != '\r' && source[end] != '\n' && source[end] != 26) {
+  while (end < source.size() && source[end] != '\r' && source[end] != '\n' &&
+         source[end] != kCtrlZ) {
     ++end;
   }
   return std::string_view(reinterpret_cast<const char*>(source.data()) + start, end - start);

@@ -3,17 +3,12 @@
 
 #include <cstdio>
 
-#include "checks/tvect_walk.h"
-#include "compiler/state.h"
 
 namespace checker {
 
 namespace {
 
-constexpr uint16_t kVariableToken = 0x0205;
 constexpr uint16_t kWordChars = 24;  // the most of a word a syntax error names
-constexpr uint16_t kVariableReferenceSize = 11;
-constexpr uint16_t kBankSizes[] = {kNumericVars, kStringVars, kDynamicVars};
 
 uint8_t upper(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
 
@@ -107,33 +102,6 @@ std::string unexpected_text(const uint8_t* asciiz_line, uint16_t position, bool 
     return std::string("unexpected byte ") + hex;
   }
   return std::string("unexpected '") + static_cast<char>(ch) + "'";
-}
-
-bool first_bad_variable(VariableUse* use) {
-  using checks_detail::tvect_holds;
-  using checks_detail::word_at;
-  uint16_t offset = 0;
-  while (tvect_holds(offset, 1)) {
-    if (tvect_holds(offset, kVariableReferenceSize) && word_at(offset) == kVariableToken &&
-        word_at(static_cast<uint16_t>(offset + 2)) == 0) {
-      const uint16_t kind = word_at(static_cast<uint16_t>(offset + 4));
-      const uint16_t number = word_at(static_cast<uint16_t>(offset + 7));
-      if (kind > 2 || tvect.bytes[offset + 6] != checks_detail::kTokenNumber ||
-          word_at(static_cast<uint16_t>(offset + 9)) != 0) {
-        return false;
-      }
-      if (number >= kBankSizes[kind]) {
-        *use = VariableUse{kind, number};
-        return true;
-      }
-      offset = static_cast<uint16_t>(offset + kVariableReferenceSize);
-      continue;
-    }
-    const uint16_t length = checks_detail::token_length(offset);
-    if (length == 0) return false;
-    offset = static_cast<uint16_t>(offset + length);
-  }
-  return false;
 }
 
 std::string shell_word(std::string_view word) {

@@ -1,12 +1,12 @@
-// Reading a checked line again for the facts a finding names: the column of a label
-// or a variable, the text at a syntax error, and the variable that is out of range.
+// Reading a checked line again for what a finding names: the column of a label or a
+// variable, the text at a syntax error; and a name as a shell word.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "checks/checks.h"
+#include "checks/findings.h"
 
 namespace checker {
 
@@ -22,14 +22,6 @@ namespace checker {
 // What stands at a syntax error: unexpected 'X', or the end of the line (of a line
 // cut at 256 characters when cut is set).
 [[nodiscard]] std::string unexpected_text(const uint8_t* asciiz_line, uint16_t position, bool cut);
-
-struct VariableUse {
-  uint16_t kind;  // 0 N, 1 S, 2 V
-  uint16_t number;
-};
-// The first variable reference of the current TVECT whose number lies outside its
-// bank, walked as the variable check walks it; false when the walk finds none.
-[[nodiscard]] bool first_bad_variable(VariableUse* use);
 
 // The word as one shell word: as it is when it needs no quoting, else in single
 // quotes.
