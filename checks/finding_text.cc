@@ -21,6 +21,10 @@ const char* domain_text(MessageText& text, const char* lead, const char* word, c
 
 const char* FINDING_MESSAGE(const Finding& finding) {
   switch (finding.kind) {
+    case FindingKind::kSyntaxError:
+      return "Syntax error\r\n$";
+    case FindingKind::kUnrecognizedTvect:
+      return "Unrecognized TVECT returned\r\n$";
     case FindingKind::kUnrecognizedLabel:
       return "Unrecognized TVECT for a label\r\n$";
     case FindingKind::kDuplicateLabel:

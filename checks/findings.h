@@ -1,5 +1,6 @@
-// What the semantic checks find, as data. The checks hand every finding to a
-// FindingSink that the front end supplies; taviq's sink (compiler/messages.h) prints
+// What a run finds, as data: the findings of the semantic checks and the statement
+// loop's two of its own (a failed parse, a TVECT with no statement head). Each goes to
+// a FindingSink that the front end supplies; taviq's sink (compiler/messages.h) prints
 // each one in the classic text of finding_text.h and counts it.
 #pragma once
 
@@ -26,6 +27,9 @@ struct ParsedLine {
 };
 
 enum class FindingKind : uint8_t {
+  // The statement loop's: a syntax error, and a semantic warning.
+  kSyntaxError,        // column: the furthest position reached; reason: the failure byte
+  kUnrecognizedTvect,  // the parse succeeded but left no statement head
   // Semantic warnings of a line (taviq counts each one).
   kUnrecognizedLabel,     // a label's characters are not one-value KEYWORD tokens
   kDuplicateLabel,        // label; first_line: the first definition
@@ -49,6 +53,8 @@ struct Finding {
   FindingKind kind;
   uint16_t line = 0;            // the line it concerns; 0 for the end-of-source listings
   uint16_t statement_code = 0;  // the code of the statement's head, where it has one
+  uint16_t column = 0;          // where taviq puts the caret: 0 but for a syntax error
+  uint8_t reason = 0;           // kSyntaxError: the first TVECT byte, 0 or -1 to -4
   LabelName label{};
   uint16_t first_line = 0;
   bool in_domain = false;  // whether domain is set
@@ -74,6 +80,7 @@ enum class FindingCount : uint8_t { kWarning, kSyntaxError, kNone };
 
 constexpr FindingCount counted_as(FindingKind kind) {
   switch (kind) {
+    case FindingKind::kSyntaxError:
     case FindingKind::kInvalidVariableNumber:
       return FindingCount::kSyntaxError;
     case FindingKind::kIncompleteDomain:

@@ -99,6 +99,7 @@ class ClassicFindings : public FindingSink {
 };
 
 ClassicFindings classic_sink;
+FindingSink* current_sink = &classic_sink;
 
 }  // namespace
 
@@ -135,6 +136,10 @@ void REPORT_FINDING(const Finding& finding) {
   const char* const message = FINDING_MESSAGE(finding);
   if (message == nullptr) return;
   switch (finding.kind) {
+    case FindingKind::kSyntaxError:
+      REPORT_SYNTAX_ERROR(message, finding.column);
+      PARSE_FAILURE_REASON();
+      return;
     case FindingKind::kInvalidVariableNumber:
       REPORT_SYNTAX_ERROR(message, 0);
       return;
@@ -154,7 +159,15 @@ void REPORT_FINDING(const Finding& finding) {
 
 FindingSink& classic_findings() { return classic_sink; }
 
-void PARSE_FAILURE_REASON() {
+FindingSink& run_findings() { return *current_sink; }
+
+ScopedFindings::ScopedFindings(FindingSink& sink) : previous_(current_sink) {
+  current_sink = &sink;
+}
+
+ScopedFindings::~ScopedFindings() { current_sink = previous_; }
+
+const char* parse_failure_text(uint8_t reason) {
   static constexpr const char* kReasons[] = {
       "General parse failure (syntax)\r\n$",  // 0
       "Stack overflow\r\n$",                  // -1
@@ -162,19 +175,18 @@ void PARSE_FAILURE_REASON() {
       "TVECT would overflow\r\n$",            // -3
       "Grammar table is invalid\r\n$",        // -4
   };
-  const int reason = -static_cast<int8_t>(tvect.bytes[0]);
-  if (reason >= 0 && reason < static_cast<int>(std::size(kReasons))) {
-    DOS_STRING_OUT(kReasons[reason]);
-  } else {
-    DOS_STRING_OUT("Unknown reason for parse failure\r\n$");
-  }
+  const int index = -static_cast<int8_t>(reason);
+  if (index >= 0 && index < static_cast<int>(std::size(kReasons))) return kReasons[index];
+  return "Unknown reason for parse failure\r\n$";
 }
+
+void PARSE_FAILURE_REASON() { DOS_STRING_OUT(parse_failure_text(tvect.bytes[0])); }
 
 void END_OF_RUN_CHECKS() {
   line_prefix_state = LinePrefix::kAfterLoop;
   new_line();
-  LIST_UNDEFINED_LABELS(classic_sink);
-  LIST_INCOMPLETE_DOMAINS(classic_sink);
+  LIST_UNDEFINED_LABELS(run_findings());
+  LIST_INCOMPLETE_DOMAINS(run_findings());
   REPORT_VARIABLES();
 }
 

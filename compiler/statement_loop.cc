@@ -131,14 +131,19 @@ void PROCESS_LINE() {
     return;
   }
   tvect.length = 0;  // a failed parse leaves only its reason byte
-  REPORT_SYNTAX_ERROR("Syntax error\r\n$", result);  // the furthest position reached
-  PARSE_FAILURE_REASON();
+  Finding failed{FindingKind::kSyntaxError};
+  failed.line = run_counters.lines;
+  failed.column = result;  // the furthest position reached
+  failed.reason = tvect.bytes[0];
+  run_findings().found(failed);
   WRITE_ERROR_LINE();
 }
 
 void DISPATCH_STATEMENT() {
   if (tvect.length < 2 || tvect.length > kTvectCapacity || tvect_word(0) != kStatementHead) {
-    REPORT_WARNING("Unrecognized TVECT returned\r\n$");
+    Finding unrecognized{FindingKind::kUnrecognizedTvect};
+    unrecognized.line = run_counters.lines;
+    run_findings().found(unrecognized);
     return;
   }
   const uint16_t code = tvect_word(2);
@@ -153,7 +158,7 @@ void DISPATCH_STATEMENT() {
   }
   CHECK_LINE(
       ParsedLine{std::span<const uint8_t>(tvect.bytes.data(), tvect.length), run_counters.lines},
-      classic_findings());
+      run_findings());
   WRITE_STATEMENT();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "checks/checks.h"
+#include "compiler/messages.h"
 #include "compiler/state.h"
 #include "compiler/taviq.h"
 #include "library/disc.h"
@@ -207,6 +208,36 @@ TEST_F(DispatchTest, RoutesByStatementCode) {
     EXPECT_EQ(unreachable_flag, c.unreachable_after);
     EXPECT_EQ(fake_.out, c.out);
   }
+}
+
+// A front end's sink gets every finding of the run, the syntax error with its column
+// and reason, instead of the console and the counters.
+TEST_F(DispatchTest, AFrontEndsSinkGetsTheFindingsInstead) {
+  struct Recorder : FindingSink {
+    void found(const Finding& finding) override { got.push_back(finding); }
+    std::vector<Finding> got;
+  } recorder;
+  ScopedFindings use(recorder);
+  const char* const lines[] = {"QQQ", "GOTO NOWHERE", "DO"};
+  for (uint16_t i = 0; i < 3; ++i) {
+    run_counters.lines = static_cast<uint16_t>(i + 1);
+    line_buffer.fill(0);
+    std::memcpy(line_buffer.data(), lines[i], std::strlen(lines[i]));
+    PROCESS_LINE();
+  }
+  END_OF_RUN_CHECKS();
+  const FindingKind want[] = {FindingKind::kSyntaxError, FindingKind::kLabelReferenced,
+                              FindingKind::kUnreachableStatement, FindingKind::kUndefinedLabel,
+                              FindingKind::kIncompleteDomain};
+  ASSERT_EQ(recorder.got.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(recorder.got[i].kind, want[i]);
+  EXPECT_EQ(recorder.got[0].line, 1);
+  EXPECT_EQ(recorder.got[0].reason, 0);
+  EXPECT_EQ(recorder.got[1].line, 2);
+  EXPECT_EQ(recorder.got[2].line, 3);
+  EXPECT_EQ(recorder.got[4].domain.start_line, 3);
+  EXPECT_EQ(fake_.out, "\r\n");  // only the blank line before the listings
+  EXPECT_EQ(run_counters.syntax_errors + run_counters.warnings, 0);
 }
 
 }  // namespace
