@@ -3,18 +3,12 @@
 #include "checks/checks.h"
 
 #include "checks/tvect_walk.h"
-
-namespace {
-
-constexpr uint16_t kCommentCode = 0xFFFF;
-constexpr uint16_t kLabelCode = 0;
-
-}  // namespace
+#include "grammar/statements.h"
 
 void CHECK_LINE(const ParsedLine& line, FindingSink& sink) {
   uint16_t code = 0;
-  if (!checks_detail::statement_code(line.tvect, &code) || code == kCommentCode) return;
-  if (code == kLabelCode) {
+  if (!checks_detail::statement_code(line.tvect, &code) || code == kComment) return;
+  if (code == kLabel) {
     CHECK_LABEL_DEFINITION(line, sink);
     unreachable_flag = 0;
     return;

@@ -2,8 +2,8 @@
 // FOR/ENDF, SWIT/CASE/DEFA/ENDC/ENDS) and the per-statement dispatch that also
 // drives the label references and the unreachable marking of labels.cc.
 #include "checks/checks.h"
-#include "checks/statement_codes.h"
 #include "checks/tvect_walk.h"
+#include "grammar/statements.h"
 
 using checks_detail::finding_on;
 
@@ -16,27 +16,6 @@ DomainType innermost_type() { return domain_stack[domain_depth - 1].type; }
 
 void pop_domain() {
   if (domain_depth > 0) --domain_depth;
-}
-
-// A closer: pops the innermost domain when it is of one of the two types (give
-// the same type twice for one), or reports the overlap and leaves the stack.
-void close_domain(DomainType first, DomainType second, const ParsedLine& line, FindingSink& sink) {
-  if (!CHECK_DOMAIN_OPEN(line, sink)) return;
-  if (innermost_type() == first || innermost_type() == second) {
-    pop_domain();
-  } else {
-    REPORT_OVERLAP(line, sink);
-  }
-}
-
-// CASE and DEFA open a CASE domain directly inside a SWITCH.
-void open_case(const ParsedLine& line, FindingSink& sink) {
-  if (!CHECK_DOMAIN_OPEN(line, sink)) return;
-  if (innermost_type() == DomainType::SWITCH) {
-    PUSH_DOMAIN(DomainType::CASE, line, sink);
-  } else {
-    REPORT_OVERLAP(line, sink);
-  }
 }
 
 }  // namespace
@@ -70,84 +49,27 @@ void REPORT_OVERLAP(const ParsedLine& line, FindingSink& sink) {
   sink.found(overlap);
 }
 
-// Acts by the statement code; every code not named here, among them the one-line
-// IF and the assignments, is left alone.
+// Acts by the statement's role in the catalogue: the domain it needs innermost and
+// closes or keeps, the one it opens, the label it names, the transfer it makes. Codes
+// the catalogue gives no role, among them the one-line IF and the assignments, are
+// left alone.
 void CHECK_DOMAINS(const ParsedLine& line, FindingSink& sink) {
   uint16_t code = 0;
   if (!checks_detail::statement_code(line.tvect, &code)) return;
-  switch (code) {
-    case kIf:
-      PUSH_DOMAIN(DomainType::IF, line, sink);
-      break;
-    case kElse:
-      if (!CHECK_DOMAIN_OPEN(line, sink)) break;
-      if (innermost_type() == DomainType::IF) {
-        pop_domain();
-        PUSH_DOMAIN(DomainType::ELSE, line, sink);
-      } else {
-        REPORT_OVERLAP(line, sink);
-      }
-      break;
-    case kElseWithStatement:  // completes the IF; the statement after it is not examined
-      close_domain(DomainType::IF, DomainType::IF, line, sink);
-      break;
-    case kEndi:
-      close_domain(DomainType::IF, DomainType::ELSE, line, sink);
-      break;
-    case kDo:
-      PUSH_DOMAIN(DomainType::DO, line, sink);
-      break;
-    case kUnti:
-      close_domain(DomainType::DO, DomainType::DO, line, sink);
-      break;
-    case kWhil:
-      PUSH_DOMAIN(DomainType::WHILE, line, sink);
-      break;
-    case kEndw:
-      close_domain(DomainType::WHILE, DomainType::WHILE, line, sink);
-      break;
-    case kFor:
-      PUSH_DOMAIN(DomainType::FOR, line, sink);
-      break;
-    case kEndf:
-      close_domain(DomainType::FOR, DomainType::FOR, line, sink);
-      break;
-    case kSwit:
-      PUSH_DOMAIN(DomainType::SWITCH, line, sink);
-      break;
-    case kEnds:
-      close_domain(DomainType::SWITCH, DomainType::SWITCH, line, sink);
-      break;
-    case kCase:
-    case kDefa:
-      open_case(line, sink);
-      break;
-    case kEndc:
-      close_domain(DomainType::CASE, DomainType::CASE, line, sink);
-      break;
-    case kGoto:
-      CHECK_LABEL_REFERENCE(line, sink);
-      MARK_UNREACHABLE();
-      break;
-    case kGosu:
-    case kOn:
-    case kWope:
-      CHECK_LABEL_REFERENCE(line, sink);
-      break;
-    case kRetu:
-    case kFret:
-    case kAcce:
-    case kExec:
-    case kExit:
-    case kBye:
-    case kTerm:
-    case kConn:
-    case kQuit:
-      MARK_UNREACHABLE();
-      break;
-    default:
-      break;
+  const StatementFacts* const facts = statement_facts(code);
+  if (facts == nullptr) return;
+  const DomainRole& role = facts->domain;
+  if (role.closes != 0 || role.inside != 0) {
+    if (!CHECK_DOMAIN_OPEN(line, sink)) return;
+    if (((role.closes | role.inside) & domain_bit(innermost_type())) == 0) {
+      REPORT_OVERLAP(line, sink);
+      return;
+    }
+    if (role.closes != 0) pop_domain();
   }
+  if (role.opens) PUSH_DOMAIN(role.opened, line, sink);
+  if (facts->jumps) CHECK_LABEL_REFERENCE(line, sink);
+  if (facts->ends_flow) MARK_UNREACHABLE();
 }
 
 // Innermost first.

@@ -2,8 +2,8 @@
 #include <utility>
 #include <vector>
 
-#include "checks/statement_codes.h"
 #include "checks/test_support.h"
+#include "grammar/statements.h"
 
 namespace {
 

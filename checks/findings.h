@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <span>
 
+#include "grammar/statement_facts.h"  // DomainType
+
 inline constexpr uint16_t kLabelNameChars = 8;
 using LabelName = std::array<uint8_t, kLabelNameChars>;  // blank-padded
-
-enum class DomainType : uint8_t { IF = 0, ELSE, DO, WHILE, FOR, SWITCH, CASE };
 
 // An open domain: its type and the line of the statement that opened it.
 struct DomainEntry {

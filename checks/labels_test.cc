@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <string>
 
-#include "checks/statement_codes.h"
 #include "checks/test_support.h"
+#include "grammar/statements.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "compiler/writer.h"
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
+#include "grammar/statements.h"
 #include "library/crtkbd.h"
 #include "library/disc.h"
 #include "library/dos.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr uint16_t kStatementHead = 0x0105;
-constexpr uint16_t kCommentCode = 0xFFFF;
-constexpr uint16_t kLabelCode = 0;
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kCr = 13;
@@ -147,11 +146,11 @@ void DISPATCH_STATEMENT() {
     return;
   }
   const uint16_t code = tvect_word(2);
-  if (code == kCommentCode) {
+  if (code == kComment) {
     ++run_counters.comments;  // comment lines are never written
     return;
   }
-  if (code == kLabelCode) {
+  if (code == kLabel) {
     ++run_counters.labels;
   } else {
     ++run_counters.statements;

@@ -10,6 +10,7 @@
 
 #include "compiler/state.h"
 #include "compiler/writer_tables.h"
+#include "grammar/statements.h"
 #include "library/disc.h"
 #include "library/dos.h"
 
@@ -18,11 +19,9 @@ namespace {
 constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kQuote = '"';
 constexpr uint8_t kBackquote = '`';
-constexpr uint8_t kComment = ';';
+constexpr uint8_t kCommentChar = ';';
 constexpr uint8_t kLineEnd = 13;  // the output file's lines end with a lone CR
 constexpr uint16_t kNoSubCode = 0xFFFF;
-constexpr uint16_t kNumericAssignment = 1000;
-constexpr uint16_t kStringAssignment = 1001;
 constexpr uint8_t kTokenFloor = 128;  // a text that starts at or above it starts with a token
 
 std::array<uint8_t, kOutputBufferSize> output_buffer;
@@ -107,7 +106,7 @@ void write_token_strip(uint16_t code) {
   if (code == 0) {
     length = COMPACT_LABEL(length);
   } else {
-    if (code < kNumericAssignment) length = SHORTEN_KEYWORDS(length);
+    if (code < kNumericAssign) length = SHORTEN_KEYWORDS(length);
     length = TOKENIZE_OPERANDS(TOKENIZE_STATEMENT(length));
   }
   WRITE_LINE(text(), length);
@@ -118,12 +117,12 @@ void write_prefix_strip(uint16_t code) {
   std::array<uint8_t, 2> prefix{0, 0};
   if (code == 0) {
     length = COMPACT_LABEL(length);
-  } else if (code < kNumericAssignment) {
+  } else if (code < kNumericAssign) {
     length = SHORTEN_KEYWORDS(length);
     if (code < kStatementTableSize) prefix = {0xFE, token_value(code)};
-  } else if (code == kNumericAssignment) {
+  } else if (code == kNumericAssign) {
     prefix = {0xFC, 0xFF};
-  } else if (code == kStringAssignment) {
+  } else if (code == kStringAssign) {
     prefix = {0xFB, 0xFF};
   }
   // Like the line's CR, the prefix goes out unchecked: a failed write was reported.
@@ -220,7 +219,7 @@ uint16_t STRIP_COMMENT(uint16_t length) {
   while (from < length && line_buffer[from] == kBlank) ++from;
   uint16_t to = 0;
   uint16_t kept = 0;  // the end of the last quoted string: blanks before it stay
-  while (from < length && line_buffer[from] != kComment) {
+  while (from < length && line_buffer[from] != kCommentChar) {
     if (line_buffer[from] == kQuote) {
       const uint16_t count = copy_quoted(from, to, length);
       from = static_cast<uint16_t>(from + count);
@@ -291,7 +290,8 @@ uint16_t COMPACT_LABEL(uint16_t length) {
   return end_text(kept);
 }
 
-// Cuts the first n runs of word characters to 4, n from the word-count tables.
+// Cuts the first n runs of word characters to 4, n the catalogue's word count of the
+// statement or SET option.
 // After each run one more character is passed over, whatever it is; when that
 // character opens a quoted string the whole string is passed over, so no word
 // inside it is cut.
@@ -299,11 +299,10 @@ uint16_t SHORTEN_KEYWORDS(uint16_t length) {
   length = clamp_length(length);
   const uint16_t code = statement_code();
   unsigned words = 0;
-  if (code == kSetStatementCode) {
-    const uint16_t sub_code = set_sub_code();
-    words = sub_code < kSetTableSize ? kSetWordCountTable[sub_code] : 0;
+  if (code == kSet) {
+    if (const SetOptionFacts* option = set_option_facts(set_sub_code())) words = option->words;
   } else if (code < kStatementTableSize) {
-    words = kWordCountTable[code];
+    words = kStatementCatalogue[code].words;
   }
   uint16_t at = 0;
   for (; words > 0 && at < length; --words) {
@@ -332,24 +331,26 @@ uint16_t TOKENIZE_STATEMENT(uint16_t length) {
   uint8_t marker = 0;
   uint8_t value = 0;
   NameMatch name{};
-  if (code == kSetStatementCode) {
+  if (code == kSet) {
+    // Sub-code 0 names no option: its token replaces nothing.
     const uint16_t sub_code = set_sub_code();
     if (sub_code < kSetTableSize) {
-      replaced = kSetKeywordLengthTable[sub_code];
+      const SetOptionFacts* option = set_option_facts(sub_code);
+      replaced = option != nullptr ? option->replaced : 0;
       marker = 0xFF;
       value = token_value(sub_code);
     }
   } else if (code < kStatementTableSize) {
-    replaced = kKeywordLengthTable[code];
+    replaced = kStatementCatalogue[code].replaced;
     marker = 0xFE;
     value = token_value(code);
-  } else if (code == kNumericAssignment) {
+  } else if (code == kNumericAssign) {
     if (LOOKUP_NAME(kNNameTable, 0, length, &name)) {
       replaced = name.length;
       marker = 0xFC;
       value = token_value(name.position);
     }
-  } else if (code == kStringAssignment) {
+  } else if (code == kStringAssign) {
     if (LOOKUP_NAME(kSNameTable, 0, length, &name)) {
       marker = 0xFB;
     } else if (LOOKUP_NAME(kVNameTable, 0, length, &name)) {

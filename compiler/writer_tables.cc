@@ -1,5 +1,4 @@
-// The output writer's tables. The count and length tables are laid out 16
-// entries to a line, the first index of each line in its comment.
+// The output writer's name tables: the variable names and the operand keywords.
 #include "compiler/writer_tables.h"
 
 #include <string_view>
@@ -70,15 +69,6 @@ constexpr std::array<std::string_view, kOperandKeywords> kOperandNames = {
 
 constexpr auto kOperandKeywordBytes = pack_names<packed_size(kOperandNames)>(kOperandNames);
 
-constexpr bool all_in(const auto& table, std::initializer_list<uint8_t> allowed) {
-  for (uint8_t value : table) {
-    bool found = false;
-    for (uint8_t ok : allowed) found = found || value == ok;
-    if (!found) return false;
-  }
-  return true;
-}
-
 // Names with a trailing blank carry exactly one, at the end, and no name is empty.
 constexpr bool blanks_only_trailing(const std::array<std::string_view, kOperandKeywords>& names) {
   for (std::string_view name : names) {
@@ -101,64 +91,6 @@ static_assert(kOperandNames[5] == "TEXT" && kOperandNames[42] == "TEXT");
 static_assert(kNNameBytes.size() == 390 && kSNameBytes.size() == 110);
 
 }  // namespace
-
-// clang-format off
-constexpr std::array<uint8_t, kStatementTableSize> kWordCountTable = {
-    0, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0,  // 0
-    1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1,  // 16
-    1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 1, 0, 1, 1, 1, 0,  // 32
-    0, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 48
-    0, 1, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0,  // 64
-    1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 0, 0, 1, 1, 1, 1,  // 80
-    0, 0, 1, 1, 0, 1, 1, 0, 2, 1, 2, 1, 1, 1, 1, 1,  // 96
-    1, 1, 0, 0, 1, 3, 1, 1, 1, 0, 1, 0, 0, 0, 1, 1,  // 112
-    1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 1, 1,  // 128
-    1, 1, 1, 2, 0, 1, 0, 1, 1, 2, 1, 1, 0, 1, 1, 1,  // 144
-    0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1,  // 160
-    0, 0,                                            // 176
-};
-
-constexpr std::array<uint8_t, kStatementTableSize> kKeywordLengthTable = {
-    0, 5, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4,  // 0
-    5, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 5, 4, 5,  // 16
-    5, 5, 5, 4, 5, 5, 5, 5, 5, 4, 5, 4, 5, 5, 5, 3,  // 32
-    4, 5, 5, 4, 4, 5, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 48
-    5, 5, 5, 5, 4, 5, 5, 4, 5, 5, 4, 4, 4, 5, 5, 4,  // 64
-    5, 4, 5, 5, 4, 5, 5, 5, 5, 3, 4, 5, 5, 5, 5, 5,  // 80
-    5, 5, 5, 5, 3, 5, 5, 3, 5, 5, 4, 5, 5, 5, 5, 5,  // 96
-    5, 5, 4, 4, 5, 3, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 112
-    5, 5, 5, 5, 5, 4, 3, 4, 5, 5, 5, 5, 5, 4, 5, 5,  // 128
-    5, 5, 5, 5, 5, 5, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 144
-    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 160
-    4, 4,                                            // 176
-};
-
-constexpr std::array<uint8_t, kSetTableSize> kSetWordCountTable = {
-    0, 0, 0, 3, 2, 2, 2, 3, 2, 2, 2, 2, 2, 2, 2, 2,  // 0
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 2, 2, 2, 3, 2,  // 16
-    2, 2, 2, 2, 2, 2, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2,  // 32
-    2, 2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3,  // 48
-    2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 3, 2, 2, 2, 2, 2,  // 64
-    2, 2, 2, 2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // 80
-    2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,           // 96
-};
-
-constexpr std::array<uint8_t, kSetTableSize> kSetKeywordLengthTable = {
-    0, 7, 7, 9, 9, 9, 9, 9, 9, 9, 8, 9, 9, 9, 9, 9,  // 0
-    9, 9, 9, 9, 9, 9, 9, 9, 9, 7, 9, 9, 9, 9, 9, 9,  // 16
-    9, 9, 9, 9, 9, 8, 9, 8, 9, 9, 9, 9, 9, 9, 9, 9,  // 32
-    9, 9, 9, 7, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,  // 48
-    9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 8, 9, 9, 9, 9,  // 64
-    9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,  // 80
-    9, 9, 9, 9, 9, 9, 9, 9, 8, 9, 9, 9, 9,           // 96
-};
-
-// clang-format on
-
-static_assert(all_in(kWordCountTable, {0, 1, 2, 3}));
-static_assert(all_in(kKeywordLengthTable, {0, 3, 4, 5}));
-static_assert(all_in(kSetWordCountTable, {0, 2, 3}));
-static_assert(all_in(kSetKeywordLengthTable, {0, 7, 8, 9}));
 
 constexpr std::span<const uint8_t> kNNameTable{kNNameBytes};
 constexpr std::span<const uint8_t> kVNameTable{kVNameBytes};

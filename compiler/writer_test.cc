@@ -18,6 +18,7 @@
 
 #include "compiler/state.h"
 #include "compiler/writer_tables.h"
+#include "grammar/statements.h"
 #include "library/disc.h"
 #include "library/host_fake.h"
 
@@ -563,16 +564,23 @@ TEST(WriterTables, Shapes) {
     EXPECT_EQ(at, c.table.size());
     EXPECT_EQ(names, c.names);
   }
-  // One figure per table, so that a changed entry is always deliberate.
-  auto sum = [](const auto& table) {
-    unsigned total = 0;
-    for (uint8_t value : table) total += value;
-    return total;
-  };
-  EXPECT_EQ(sum(kWordCountTable), 127u);
-  EXPECT_EQ(sum(kKeywordLengthTable), 842u);
-  EXPECT_EQ(sum(kSetWordCountTable), 225u);
-  EXPECT_EQ(sum(kSetKeywordLengthTable), 959u);
+  // One figure per column of the catalogue that the writer reads, over the statements
+  // with a token and the SET options, so that a changed entry is always deliberate.
+  unsigned words = 0, replaced = 0, set_words = 0, set_replaced = 0;
+  for (uint16_t code = 0; code < kStatementTableSize; ++code) {
+    words += kStatementCatalogue[code].words;
+    replaced += kStatementCatalogue[code].replaced;
+  }
+  for (const SetOptionFacts& option : kSetOptionCatalogue) {
+    set_words += option.words;
+    set_replaced += option.replaced;
+  }
+  EXPECT_EQ(kStatementTableSize, 178u);
+  EXPECT_EQ(kSetTableSize, 109u);
+  EXPECT_EQ(words, 127u);
+  EXPECT_EQ(replaced, 842u);
+  EXPECT_EQ(set_words, 225u);
+  EXPECT_EQ(set_replaced, 959u);
 }
 
 }  // namespace

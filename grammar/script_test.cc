@@ -2,6 +2,7 @@
 // the operand forms append the tokens they should, and the lines whose outcome rests on
 // the order of alternatives, the TVECT capacity or the nesting budget come out right.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
 #include "grammar/script_lines.h"
+#include "grammar/statements.h"
 #include "grammar/table_format.h"
 #include "tools/gramasm/assembler.h"
 
@@ -23,7 +25,6 @@ namespace {
 
 constexpr uint16_t kCapacity = 256;
 constexpr uint16_t kHead = 0x0105;  // first word of every statement head
-constexpr uint16_t kSetCode = 141;
 
 struct Parsed {
   bool ok = false;
@@ -187,6 +188,14 @@ using script_lines::CodeCase;
 using script_lines::kSetOptions;
 using script_lines::kStatements;
 
+// The line starts with the keyword (in any case), as the catalogue has it.
+bool starts_with_keyword(std::string_view line, const char* keyword) {
+  return line.size() >= std::strlen(keyword) &&
+         strncasecmp(line.data(), keyword, std::strlen(keyword)) == 0;
+}
+
+// Every statement of the catalogue that has a keyword has a line here, and each line
+// begins with its statement's keyword and gives its code.
 TEST(ScriptGrammar, EveryStatementAppendsItsCode) {
   std::set<uint16_t> codes;
   for (const CodeCase& c : kStatements) {
@@ -196,9 +205,16 @@ TEST(ScriptGrammar, EveryStatementAppendsItsCode) {
     ASSERT_GE(p.result, 4);
     EXPECT_EQ(p.word(0), kHead);
     EXPECT_EQ(p.word(2), c.code) << render(p.tokens());
+    const StatementFacts* facts = statement_facts(c.code);
+    ASSERT_NE(facts, nullptr);
+    EXPECT_TRUE(starts_with_keyword(c.line, facts->keyword)) << facts->keyword;
     codes.insert(c.code);
   }
-  for (uint16_t code = 1; code <= 177; ++code) EXPECT_TRUE(codes.count(code)) << code;
+  for (const StatementFacts& facts : kStatementCatalogue) {
+    if (*facts.keyword != '\0') {
+      EXPECT_TRUE(codes.count(facts.code)) << facts.name;
+    }
+  }
 }
 
 TEST(ScriptGrammar, EverySetOptionAppendsItsSubCode) {
@@ -210,13 +226,18 @@ TEST(ScriptGrammar, EverySetOptionAppendsItsSubCode) {
     ASSERT_TRUE(p.ok) << show(line);
     ASSERT_GE(p.result, 8);
     EXPECT_EQ(p.word(0), kHead);
-    EXPECT_EQ(p.word(2), kSetCode);
+    EXPECT_EQ(p.word(2), kSet);
     EXPECT_EQ(p.word(4), 0x0105) << "a one-value keyword token follows the head";
     EXPECT_EQ(p.word(6), c.code) << render(p.tokens());
+    const SetOptionFacts* facts = set_option_facts(c.code);
+    ASSERT_NE(facts, nullptr);
+    EXPECT_TRUE(starts_with_keyword(c.line, facts->keyword)) << facts->keyword;
     sub_codes.insert(c.code);
   }
-  sub_codes.insert({99, 100, 101, 102});  // rejected: tested below
-  for (uint16_t code = 1; code <= 108; ++code) EXPECT_TRUE(sub_codes.count(code)) << code;
+  sub_codes.insert({kSetCrO, kSetHost, kSetNoeb, kSetScro});  // rejected: tested below
+  for (const SetOptionFacts& facts : kSetOptionCatalogue) {
+    EXPECT_TRUE(sub_codes.count(facts.sub_code)) << facts.name;
+  }
 }
 
 // CR_O, HOST, NOEB and SCRO end the parse with 0xFE at once, although the line would

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/gramasm/assembler.h"
+#include "tools/source_files.h"
 
 namespace {
 
@@ -20,20 +21,6 @@ int usage() {
   return 2;
 }
 
-bool read_file(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
-
-std::string base_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -41,12 +28,12 @@ bool ends_with(const std::string& s, const std::string& tail) {
 // Assembles the source at `path`; prints the error and returns ok == false on failure.
 Grammar assemble_file(const std::string& path) {
   std::string text;
-  if (!read_file(path, &text)) {
+  if (!read_source_file(path, &text)) {
     std::cerr << "gramasm: cannot read " << path << "\n";
     return Grammar{};
   }
   std::string error;
-  Grammar g = assemble_grammar(text, &error, base_name(path));
+  Grammar g = assemble_grammar(text, &error, source_name(path));
   if (!g.ok) std::cerr << error << "\n";
   return g;
 }
@@ -60,12 +47,12 @@ int main(int argc, char** argv) {
       std::string text;
       std::vector<uint8_t> bytes;
       std::string error;
-      if (!read_file(path, &text)) {
+      if (!read_source_file(path, &text)) {
         std::cerr << "gramasm: cannot read " << path << "\n";
         return 1;
       }
       if (!parse_inc(text, &bytes, &error)) {
-        std::cerr << base_name(path) << ":" << error << "\n";
+        std::cerr << source_name(path) << ":" << error << "\n";
         return 1;
       }
       std::cout << dump_table(bytes);
@@ -94,7 +81,7 @@ int main(int argc, char** argv) {
     const std::string temporary = output + ".tmp";
     {
       std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out << format_inc(g.bytes, base_name(source));
+      out << format_inc(g.bytes, source_name(source));
       if (!out.flush()) {
         std::cerr << "gramasm: cannot write " << temporary << "\n";
         return 1;

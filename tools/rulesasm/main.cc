@@ -8,17 +8,13 @@
 #include <string>
 
 #include "tools/rulesasm/rulesasm.h"
+#include "tools/source_files.h"
 
 namespace {
 
 int usage() {
   std::cerr << "usage: rulesasm FILE.rules -o OUT.inc\n       rulesasm --dump FILE.rules\n";
   return 2;
-}
-
-std::string base_name(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -47,7 +43,7 @@ int main(int argc, char** argv) {
   }
   std::ostringstream source;
   source << in.rdbuf();
-  const std::string name = base_name(input);
+  const std::string name = source_name(input);
   RulesAssembly assembly;
   std::string error;
   if (!assemble_rules(source.str(), name, &assembly, &error)) {
