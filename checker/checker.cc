@@ -16,10 +16,10 @@
 #include "checks/checks.h"
 #include "checks/finding_text.h"
 #include "checks/message_text.h"
-#include "checks/statement_codes.h"
 #include "compiler/state.h"
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
+#include "grammar/statements.h"
 
 namespace checker {
 
