@@ -11,7 +11,7 @@ build=$(cd "$1" && pwd)
 work=$2
 minutes=${3:-10}
 jobs=${4:-2}
-read -r -a targets <<<"${TARGETS:-fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32}"
+read -r -a targets <<<"${TARGETS:-fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32 fuzz_normalise}"
 mkdir -p "$work/findings" "$work/logs"
 work=$(cd "$work" && pwd)
 

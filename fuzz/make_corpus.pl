@@ -106,6 +106,11 @@ for my $text (literals("$root/library/disc_test.cc"), literals("$root/library/fo
   seed('fuzz_fname_cda32', chr($_) . $text) for (0 .. 3);
 }
 
+# Lines of English for the normaliser, from its table of cases.
+for my $text (literals("$root/tools/zsay/normalise_test.cc")) {
+  seed('fuzz_normalise', $text) unless $text eq '';
+}
+
 # A libFuzzer dictionary of the script language's keywords and operators, from the
 # quoted words of the grammar source, for the parse and the whole-run targets.
 my %words;

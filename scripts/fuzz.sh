@@ -20,7 +20,10 @@ mkdir -p "$findings"
 # The script language's words help the targets that read scripts.
 dict() { case "$1" in fuzz_parse_statement|fuzz_taviq_run) echo "-dict=$build/fuzz/corpus/script.dict" ;; esac; }
 max_len() { case "$1" in fuzz_parse_statement) echo 256 ;; fuzz_fname_cda32) echo 300 ;; *) echo 4096 ;; esac; }
-for target in fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32; do
+targets="fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32"
+# zsay's normaliser is there when the voice driver was built.
+[ -x "$build/bin/fuzz_normalise" ] && targets="$targets fuzz_normalise"
+for target in $targets; do
   mkdir -p "$work/$target"
   if ! "$build/bin/$target" -runs="$runs" -seed=1 -max_len="$(max_len $target)" -timeout=10 \
       -rss_limit_mb=2048 $(dict $target) -artifact_prefix="$findings/$target-" \

@@ -363,7 +363,9 @@ class Normaliser {
 
   // Titles and common abbreviations at the start of a word.
   bool abbreviation() {
-    if (!is_alpha(s_[i_]) || is_wordish(before()) || before() == '\'' || before() == '.') {
+    // A figure just before stands apart once spelled out, so its letters begin a word.
+    if (!is_alpha(s_[i_]) || (is_wordish(before()) && !is_digit(before())) || before() == '\'' ||
+        before() == '.') {
       return false;
     }
     for (const Abbreviation& a : kAbbreviations) {

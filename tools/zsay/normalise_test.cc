@@ -38,6 +38,8 @@ TEST(Normalise, EachRuleOnItsCases) {
       {"leading zero, digit by digit", "007", "zero zero seven"},
       {"figure after letters", "A380 and MP3", "A three hundred eighty and MP three"},
       {"letters after a figure", "3D", "three D"},
+      {"a word after a figure begins there", "5Mr Smith, 10etc.",
+       "five mister Smith, ten et cetera."},
       // Negatives and decimals.
       {"negative", "it was -5 today", "it was minus five today"},
       {"negative decimal", "-0.25", "minus zero point two five"},
