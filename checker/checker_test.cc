@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "checker/language_docs.h"
 #include "checker/source_reader.h"
 
 namespace {
@@ -113,6 +115,19 @@ TEST(CheckScript, LineTextGivesTheLineWithoutItsEnd) {
   EXPECT_EQ(checker::line_text(bytes_of(source), result, 2), "BC");
   EXPECT_EQ(checker::line_text(bytes_of(source), result, 3), "D");
   EXPECT_EQ(checker::line_text(bytes_of(source), result, 4), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The reference is built from the grammar source: a source that lacks a form, or
+// gives other counts of statements, is refused with the reason.
+TEST(LanguageDocs, RefusesASourceThatLacksItsForms) {
+  std::ostringstream out;
+  std::string error;
+  EXPECT_FALSE(checker::write_language_docs(out, "node line:\n    statement line-end\n", &error));
+  EXPECT_EQ(error, "script.gram has no node line-end");
 }
 
 }  // namespace

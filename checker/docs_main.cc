@@ -1,8 +1,10 @@
 // checker_docs: writes docs/taviq-check.md from the help text and the table of
 // finding codes, each code with its example script and what taviq-check says about
-// it, checked here and now. The build writes it into the build tree; a test fails
-// when the copy in the source tree differs.
-//   checker_docs -o FILE
+// it, checked here and now; or docs/language.md from the grammar source. The build
+// writes both into the build tree; a test fails when a copy in the source tree
+// differs.
+//   checker_docs --codes FILE
+//   checker_docs --language SCRIPT_GRAM FILE
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "checker/checker.h"
+#include "checker/language_docs.h"
 #include "checker/report.h"
 #include "checker/usage.h"
 
@@ -99,13 +102,27 @@ void write_docs(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], "-o") != 0) {
-    std::fputs("usage: checker_docs -o FILE\n", stderr);
+  std::ostringstream text;
+  const char* output = nullptr;
+  if (argc == 3 && std::strcmp(argv[1], "--codes") == 0) {
+    write_docs(text);
+    output = argv[2];
+  } else if (argc == 4 && std::strcmp(argv[1], "--language") == 0) {
+    std::ifstream gram(argv[2], std::ios::binary);
+    std::ostringstream source;
+    source << gram.rdbuf();
+    std::string error;
+    if (!gram || !checker::write_language_docs(text, source.str(), &error)) {
+      std::fprintf(stderr, "checker_docs: %s: %s\n", argv[2],
+                   error.empty() ? "cannot be read" : error.c_str());
+      return 1;
+    }
+    output = argv[3];
+  } else {
+    std::fputs("usage: checker_docs --codes FILE | --language SCRIPT_GRAM FILE\n", stderr);
     return 2;
   }
-  std::ostringstream text;
-  write_docs(text);
-  std::ofstream out(argv[2], std::ios::binary);
+  std::ofstream out(output, std::ios::binary);
   out << text.str();
   return out.good() ? 0 : 1;
 }
