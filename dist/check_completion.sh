@@ -15,7 +15,7 @@ if [ ! -r "$helpers" ]; then
 fi
 command=$(basename "$completion")
 listed=$("$@" </dev/null 2>&1 | help_options)
-takes_file=$("$@" </dev/null 2>&1 | file_options)
+takes_file=$("$@" </dev/null 2>&1 | file_options || true)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/probe-folder"

@@ -23,8 +23,10 @@ for file in "$BINDIR/taviq" "$ZEDERADIR/zedera.so" "$ZEDERADIR/english.exc" \
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 
-[ ! -f "$prefix/$ZEDERADIR/VOICE.EXE" ] || [ -f "$prefix/$DATADIR/bash-completion/completions/zsay" ] ||
-  fail "zsay's completion is not installed"
+for program in taviq-check zsay; do
+  [ ! -e "$build/bin/$program" ] || [ -f "$prefix/$DATADIR/bash-completion/completions/$program" ] ||
+    fail "the completion of $program is not installed"
+done
 MANPATH=$prefix/$MANDIR "$(dirname "$0")/try_installed.sh" "$build" "$prefix/$BINDIR" \
   "$prefix/$ZEDERADIR" "$prefix/$DOCDIR" "$prefix/$MANDIR" || fail "the installed programs failed"
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the programs of an installation as a user would, on the PATH and in a
 # directory of the user's own, and checks what they do: taviq strips the shipped
-# example as the build's taviq does; zsay speaks through the installed module, driver
-# and exception file (-x shows the phonemes where zsay has it, -w writes a WAV file);
-# VOICE.EXE prints its usage; man finds each page the build made.
+# example and taviq-check reports on it as the build's programs do; zsay speaks
+# through the installed module, driver and exception file (-x shows the phonemes where
+# zsay has it, -w writes a WAV file); VOICE.EXE prints its usage; man finds each page
+# the build made.
 #   try_installed.sh BUILD_DIR BIN ZEDERA DOC MAN
 # BIN, ZEDERA, DOC and MAN are the installation's folders of the programs, of the
 # module, of the docs and of the man pages (the folder above man1/).
@@ -16,8 +17,8 @@ home=$(mktemp -d /tmp/taviq-user.XXXXXX)
 trap 'rm -rf "$home"' EXIT
 export PATH=$bin:/usr/bin:/bin
 cd "$home"
-for program in taviq zsay; do
-  [ ! -e "$zedera/VOICE.EXE" ] && [ "$program" = zsay ] && continue
+for program in taviq taviq-check zsay; do
+  [ -e "$build/bin/$program" ] || continue
   [ "$(command -v "$program")" = "$bin/$program" ] || fail "$program is not $bin/$program"
 done
 
@@ -29,6 +30,20 @@ tr -d '\r' <console.txt | tail -1 | grep -qx 'End of TAVIQ run.' || fail "taviq'
 mkdir reference
 (cd reference && cp ../DIALUP.CMD . && "$build/bin/taviq" /S DIALUP.CMD DIALUP.SCR </dev/null >/dev/null 2>&1) || true
 cmp -s DIALUP.SCR reference/DIALUP.SCR || fail "the installed taviq strips DIALUP.CMD otherwise than the build's"
+
+# taviq-check reports on the example and on a script with findings as the build's does.
+if [ -e "$build/bin/taviq-check" ]; then
+  printf 'GOTO NOWHERE\r\nN1 = 100\r\n' >FINDINGS.CMD
+  for script in DIALUP.CMD FINDINGS.CMD; do
+    status=0
+    taviq-check "$script" >check.out 2>&1 || status=$?
+    expected=0
+    "$build/bin/taviq-check" "$script" >reference/check.out 2>&1 || expected=$?
+    [ "$status" -eq "$expected" ] || fail "taviq-check $script exits $status, the build's $expected"
+    cmp -s check.out reference/check.out || fail "taviq-check $script reports otherwise than the build's"
+  done
+  [ "$expected" -eq 1 ] || fail "taviq-check FINDINGS.CMD finds nothing"
+fi
 
 if [ -e "$zedera/VOICE.EXE" ]; then
   # A driver of zsay's own: a private socket path, and as root a network namespace of
