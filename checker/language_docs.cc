@@ -1,6 +1,7 @@
 // The language reference: the grammar source read node by node, its statements and
-// SET options as tables and its operand forms as written, with the limits of the
-// compiler and the checks taken from their constants and the finding codes linked.
+// SET options as tables with what the statement catalogue says of each, its operand
+// forms as written, the block statements by their roles in the catalogue, the limits
+// of the compiler and the checks from their constants, and the finding codes linked.
 #include "checker/language_docs.h"
 
 #include <map>
@@ -9,6 +10,7 @@
 #include "checker/codes.h"
 #include "checks/checks.h"
 #include "compiler/state.h"
+#include "grammar/statements.h"
 
 namespace checker {
 
@@ -181,10 +183,49 @@ bool write_rules(std::ostream& out, const Grammar& grammar,
   return true;
 }
 
-// A table of the keyword alternatives of the nodes; gives how many rows it wrote.
+enum class Table { kStatements, kSetOptions, kValues };
+
+// What the catalogue says for users of each code of an entry ("54", or "1002 or 89"
+// for IF): the operands and the description, joined.
+void facts_of(Table table, const std::string& codes, std::string* operands,
+               std::string* description) {
+  size_t at = 0;
+  while (at < codes.size()) {
+    const size_t end = codes.find(" or ", at);
+    const uint16_t code =
+        static_cast<uint16_t>(std::stoul(codes.substr(at, end == std::string::npos ? end : end - at)));
+    at = end == std::string::npos ? codes.size() : end + 4;
+    const char* more_operands = nullptr;
+    const char* more_description = nullptr;
+    if (table == Table::kStatements) {
+      if (const StatementFacts* facts = statement_facts(code)) {
+        more_operands = facts->operands;
+        more_description = facts->description;
+      }
+    } else if (table == Table::kSetOptions) {
+      if (const SetOptionFacts* facts = set_option_facts(code)) {
+        more_operands = facts->operands;
+        more_description = facts->description;
+      }
+    }
+    if (more_description == nullptr) continue;
+    const std::string written = more_operands == nullptr ? "" : more_operands;
+    const std::string shown_operands = written.empty() || written == "-" ? "(nothing)" : written;
+    *operands += (operands->empty() ? "" : "; or ") + shown_operands;
+    *description += (description->empty() ? "" : " Or: ") + std::string(more_description);
+  }
+}
+
+// A table of the keyword alternatives of the nodes, with the catalogue's operands and
+// description for statements and SET options; gives how many rows it wrote.
 size_t write_entries(std::ostream& out, const Grammar& grammar,
-                     std::initializer_list<std::string> names, const char* code_title) {
-  out << "| Keyword | Longer spellings | " << code_title << " | Operands |\n|---|---|---|---|\n";
+                     std::initializer_list<std::string> names, Table table) {
+  const char* code_title = table == Table::kStatements   ? "Code"
+                           : table == Table::kSetOptions ? "Sub-code"
+                                                         : "Value";
+  const bool described = table != Table::kValues;
+  out << "| Keyword | " << code_title << (described ? " | Operands | What it does" : "")
+      << " | Form |\n|---|---|" << (described ? "---|---|" : "") << "---|\n";
   size_t rows = 0;
   for (const std::string& name : names) {
     const auto node = grammar.nodes.find(name);
@@ -193,15 +234,74 @@ size_t write_entries(std::ostream& out, const Grammar& grammar,
       Entry entry;
       if (!parse_entry(grammar, line, &entry)) continue;
       ++rows;
-      out << "| `" << entry.keyword << "` | " << (entry.longer ? "yes" : "no") << " | "
-          << entry.codes << " | "
-          << (entry.operands.empty() ? std::string("(nothing)") : "`" + cell(entry.operands) + "`");
+      out << "| `" << entry.keyword << (entry.longer ? "~" : "") << "` | " << entry.codes << " | ";
+      if (described) {
+        std::string operands;
+        std::string description;
+        facts_of(table, entry.codes, &operands, &description);
+        out << cell(operands) << " | " << cell(description) << " | ";
+      }
+      out << (entry.operands.empty() ? std::string("(nothing)") : "`" + cell(entry.operands) + "`");
       if (!entry.note.empty()) out << " " << cell(entry.note);
       out << " |\n";
     }
   }
   out << "\n";
   return rows;
+}
+
+const char* domain_name(DomainType type) {
+  static constexpr const char* kNames[] = {"IF", "ELSE", "DO", "WHILE", "FOR", "SWITCH", "CASE"};
+  return kNames[static_cast<uint8_t>(type) % std::size(kNames)];
+}
+
+std::string domain_list(uint8_t bits) {
+  std::string list;
+  for (uint8_t type = 0; type < 7; ++type) {
+    if ((bits & domain_bit(static_cast<DomainType>(type))) == 0) continue;
+    list += (list.empty() ? "" : ", ") + std::string(domain_name(static_cast<DomainType>(type)));
+  }
+  return list.empty() ? "" : list;
+}
+
+std::string keyword_shown(const StatementFacts& facts) {
+  return facts.keyword[0] == 0 ? std::string(facts.name) : std::string(facts.keyword);
+}
+
+// The block statements by their roles in the catalogue, and the statements that name
+// a label or end the flow.
+void write_block_statements(std::ostream& out) {
+  out << "| Statement | Code | Closes the innermost | Needs the innermost | Opens |\n"
+         "|---|---|---|---|---|\n";
+  std::string jumps;
+  std::string ends;
+  for (const StatementFacts& facts : kStatementCatalogue) {
+    const DomainRole& role = facts.domain;
+    if (role.closes != 0 || role.inside != 0 || role.opens) {
+      out << "| `" << keyword_shown(facts) << "` | " << facts.code << " | "
+          << domain_list(role.closes) << " | " << domain_list(role.inside) << " | "
+          << (role.opens ? domain_name(role.opened) : "") << " |\n";
+    }
+    if (facts.jumps) jumps += (jumps.empty() ? "`" : ", `") + keyword_shown(facts) + "`";
+    if (facts.ends_flow) ends += (ends.empty() ? "`" : ", `") + keyword_shown(facts) + "`";
+  }
+  out << "\nA closer whose innermost domain is of another type closes nothing; one with no\n"
+         "domain open is reported too. Statements that name a label: "
+      << jumps
+      << ".\nStatements that end the flow (outside every domain, what follows them needs a\n"
+         "label): "
+      << ends << ".\n\n";
+}
+
+// The lines that are not keyword statements, as the catalogue describes them.
+void write_other_lines(std::ostream& out) {
+  out << "| Code | Written | What it is |\n|---|---|---|\n";
+  for (const StatementFacts& facts : kStatementCatalogue) {
+    if (facts.keyword[0] != 0) continue;
+    out << "| " << facts.code << " | " << cell(std::string(facts.operands) == "-" ? "" : facts.operands)
+        << " | " << cell(facts.description) << " |\n";
+  }
+  out << "\n";
 }
 
 constexpr const char* kIntroduction =
@@ -239,6 +339,7 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
          "(the rest of a longer line is read as a line of its own), and a Ctrl-Z ends the\n"
          "text. A line that is empty, holds only blanks, or starts with `*`, `;` or a form\n"
          "feed is a comment; stripping removes comments.\n\n";
+  write_other_lines(out);
   if (!write_rules(out, grammar, {"line", "line-end", "statement", "num-assignment",
                                   "str-assignment"},
                    error)) {
@@ -292,16 +393,8 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
          "or ELSE with a statement on the same line opens nothing. More than "
       << kDomainNestingLimit << " open domains\nare warned about; at most " << kDomainCapacity
       << " are recorded.\n\n"
-         "| Opens | Closed by |\n|---|---|\n"
-         "| `IF` condition (alone on its line) | `ELSE`, `ENDIF` |\n"
-         "| `ELSE` (alone on its line) | `ENDIF` |\n"
-         "| `DO` | `UNTIL` condition |\n"
-         "| `WHILE` condition | `ENDWHILE` |\n"
-         "| `FOR` | `ENDFOR` |\n"
-         "| `SWITCH` | `ENDSWITCH` |\n"
-         "| `CASE`, `DEFAULT` (inside a SWITCH) | `ENDCASE` |\n\n"
-         "GOTO, RETURN, FRETURN, ACCEPT, EXECUTE, EXIT, BYE, TERMINAL, CONNECT and QUIT\n"
-         "outside every domain leave the statement after them unreachable until a label.\n\n";
+         "What each block statement does to the open domains:\n\n";
+  write_block_statements(out);
   findings_line(out, {Code::TQ301, Code::TQ302, Code::TQ303, Code::TQ304, Code::TQ205});
 
   out << "## Statements\n\n"
@@ -315,7 +408,7 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
        "statements-L", "statements-M", "statements-O", "statements-P", "statements-Q",
        "statements-R", "statements-S", "statements-T", "statements-U", "statements-V",
        "statements-W"},
-      "Code");
+      Table::kStatements);
   if (statements != 177) {
     *error = "script.gram gives " + std::to_string(statements) + " statements, not 177";
     return false;
@@ -326,7 +419,7 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
          "`SET` is followed by one option, tried in the order listed; the sub-code follows\n"
          "the statement code in the token vector. An option with the operands `GFAIL` is\n"
          "recognised and rejected.\n\n";
-  const size_t options = write_entries(out, grammar, {"set-option"}, "Sub-code");
+  const size_t options = write_entries(out, grammar, {"set-option"}, Table::kSetOptions);
   if (options != 108) {
     *error = "script.gram gives " + std::to_string(options) + " SET options, not 108";
     return false;
@@ -334,7 +427,7 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
   findings_line(out, {Code::TQ102});
   for (const char* name : {"ascii-option", "kermit-option", "zmodem-option"}) {
     out << "### " << name << "\n\n";
-    (void)write_entries(out, grammar, {name}, "Value");
+    (void)write_entries(out, grammar, {name}, Table::kValues);
   }
 
   out << "## Operand forms\n\n";
