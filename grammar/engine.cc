@@ -101,15 +101,19 @@ bool scan(Parse& p, Scan scan, std::size_t at, std::size_t* found) {
   return stop != kNoStop;
 }
 
-// Whether the activation at `first`, about to be entered with `budget`, fails at once
-// without effect because the next character cannot start any of its alternatives (memo
-// engine only). Its first elements' activations would have been entered down to the
-// budget the program gives, and the memo learns that depth as if they had run.
-bool rejected(Parse& p, std::size_t first, bool group_body, int budget) {
-  const Entry& e = p.program->entry(first, group_body);
-  if (!e.rejects || budget - e.depth <= kBudgetFloor) return false;
-  if (p.program->can_start(e, char_at(p, skip_blanks(p, p.position)))) return false;
-  p.lowest_budget = std::min(p.lowest_budget, budget - e.depth);
+// The next non-blank character, 0 at the end of the text.
+uint8_t next_char(const Parse& p) { return char_at(p, skip_blanks(p, p.position)); }
+
+// Whether an activation or an alternative that the program can reject (`rejects`,
+// `depth`, `starts`), about to start with `budget`, fails at once without effect
+// because the next character cannot start it (memo engine only). The activations of
+// its first elements would have been entered down to the budget the program gives, and
+// the memo learns that depth as if they had run.
+template <class Rejectable>
+bool rejected(Parse& p, const Rejectable& r, int budget) {
+  if (!r.rejects || budget - r.depth <= kBudgetFloor) return false;
+  if (p.program->can_start(r, next_char(p))) return false;
+  p.lowest_budget = std::min(p.lowest_budget, budget - r.depth);
   return true;
 }
 
@@ -117,11 +121,17 @@ template <bool kMemo>
 bool run_activation_in(Parse& p, std::size_t first, bool group_body, int budget,
                        std::size_t* after);
 
-// Every activation starts here.
+// Every activation starts here. On the memo engine one that cannot start is failed at
+// once, and one that nests goes through the memo.
 template <bool kMemo>
 bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
-  if constexpr (kMemo) return activate_with_memo(p, first, group_body, budget, after);
-  return run_activation_in<false>(p, first, group_body, budget, after);
+  if constexpr (kMemo) {
+    const Entry& e = p.program->entry(first, group_body);
+    if (rejected(p, e, budget)) return false;
+    if (e.nests) return activate_with_memo(p, first, group_body, budget, after);
+    p.lowest_budget = std::min(p.lowest_budget, budget);
+  }
+  return run_activation_in<kMemo>(p, first, group_body, budget, after);
 }
 
 bool run_number(Parse& p) {
@@ -194,10 +204,9 @@ bool run_keyword(Parse& p, std::size_t at) {
   return true;
 }
 
-// Calls the hook the far pointer names with the element; adopts its position and
+// Calls the hook (the one the descriptor's far pointer names) with the element; adopts its position and
 // token count on success. An absent hook fails the element.
-bool run_hook(Parse& p, std::size_t at, std::size_t size, uint32_t far_pointer) {
-  const ActionHook hook = resolve_action_hook(far_pointer);
+bool run_hook(Parse& p, std::size_t at, std::size_t size, ActionHook hook) {
   if (hook == nullptr) return false;
   ActionCall call{p.table.subspan(at, size), p.text, p.text_length, p.position, p.tvect};
   const bool ok = hook(call);
@@ -211,7 +220,7 @@ bool run_hook(Parse& p, std::size_t at, std::size_t size, uint32_t far_pointer) 
 bool run_name(Parse& p, std::size_t at, std::size_t size) {
   const uint16_t before = p.tvect.count;
   if (!put_byte(p, static_cast<uint8_t>(Token::NAME))) return false;
-  if (run_hook(p, at, size, p.grammar->name_action)) return true;
+  if (run_hook(p, at, size, p.name_hook)) return true;
   p.tvect.count = before;  // the kind byte is taken back
   return false;
 }
@@ -256,18 +265,16 @@ Result execute(Parse& p, std::size_t at, bool* clean, int budget, std::size_t* n
     case Op::KEYWORD:
       return run_keyword(p, at) ? Result::kContinue : Result::kFailed;
     case Op::ACTION:
-      return run_hook(p, at, size, p.grammar->grammar_action) ? Result::kContinue : Result::kFailed;
+      return run_hook(p, at, size, p.grammar_hook) ? Result::kContinue : Result::kFailed;
     case Op::EOL:
       return run_eol(p) ? Result::kContinue : Result::kFailed;
     case Op::CALL: {
-      const std::size_t node = word_at(p, at + 1);
-      if (kMemo && rejected(p, node, false, budget - kCallCost)) return Result::kFailed;
       std::size_t unused = 0;
-      return activate<kMemo>(p, node, false, budget - kCallCost, &unused) ? Result::kContinue
-                                                                          : Result::kFailed;
+      return activate<kMemo>(p, word_at(p, at + 1), false, budget - kCallCost, &unused)
+                 ? Result::kContinue
+                 : Result::kFailed;
     }
     case Op::GROUP:
-      if (kMemo && rejected(p, at + 1, true, budget - kGroupCost)) return Result::kFailed;
       // On success the body reports the element after its ENDGROUP; after an ACCEPT
       // inside it the accept flag ends the enclosing activation before *next is used.
       return activate<kMemo>(p, at + 1, true, budget - kGroupCost, next) ? Result::kContinue
@@ -315,10 +322,18 @@ bool run_activation_in(Parse& p, std::size_t first, bool group_body, int budget,
   bool clean = true;
   uint16_t iterations = 0;
   std::size_t at = first;
+  // On the memo engine an alternative whose first element the next character cannot
+  // start fails without running that element; the element would have left nothing, and
+  // the furthest position already stands at the restore point.
+  bool alternative_starts = kMemo;
   for (;;) {
     if (p.position > p.furthest) p.furthest = p.position;
     std::size_t next = 0;
-    const Result result = execute<kMemo>(p, at, &clean, budget, &next);
+    const Result result =
+        alternative_starts && rejected(p, p.program->alternative(at), budget)
+            ? Result::kFailed
+            : execute<kMemo>(p, at, &clean, budget, &next);
+    alternative_starts = false;
     std::size_t endgroup = 0;
     switch (result) {
       case Result::kFailed: {
@@ -330,6 +345,14 @@ bool run_activation_in(Parse& p, std::size_t first, bool group_body, int budget,
           p.position = restore_position;
           p.tvect.count = restore_count;
           at = found;
+          if (kMemo && found + 1 < p.table.size()) {
+            // What the ALT would do: after an abort the activation fails; otherwise the
+            // next alternative starts after it, clean.
+            if (p.aborted) return fail();
+            clean = true;
+            at = found + 1;
+            alternative_starts = true;
+          }
           continue;
         }
         if (op == Op::END || !group_body) return fail();
@@ -366,6 +389,7 @@ bool run_activation_in(Parse& p, std::size_t first, bool group_body, int budget,
       restore_count = p.tvect.count;
       clean = true;
       at = first;
+      alternative_starts = kMemo;
       continue;
     }
     *after = endgroup + kEndgroupSize;
@@ -415,6 +439,8 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
           .table = std::span<const uint8_t>(grammar.nodes, grammar.node_size),
           .grammar = &grammar,
           .tvect = TvectWriter{tvect, capacity, 0},
+          .name_hook = resolve_action_hook(grammar.name_action),
+          .grammar_hook = resolve_action_hook(grammar.grammar_action),
           .memo = program != nullptr ? &memo_store : nullptr,
           .program = program};
   if (p.memo != nullptr) p.memo->start_line();

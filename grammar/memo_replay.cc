@@ -72,7 +72,7 @@ bool replay(Parse& p, const MemoKey& key, int budget, const MemoOutcome& o,
 // elements raised it when they ran.
 bool activate_with_memo(Parse& p, std::size_t first, bool group_body, int budget,
                         std::size_t* after) {
-  if (!p.accepted && !p.aborted && first <= 0xFFFFFFFF && p.program->entry(first, group_body).nests) {
+  if (!p.accepted && !p.aborted && first <= 0xFFFFFFFF) {
     const MemoKey key{static_cast<uint32_t>(first), p.position, p.tvect.count, group_body};
     if (p.memo->seen_before(key)) return run_or_replay(p, key, first, group_body, budget, after);
   }

@@ -11,7 +11,9 @@
 
 // Runs the activation entered at `first`, or replays it from the memo; the result and
 // what it leaves (position, tokens, first TVECT byte, *after) are those of running it.
-// For a parse whose p.memo is set.
+// For a parse whose p.memo is set, and an activation that nests (a CALL or GROUP comes
+// before its END or ENDGROUP): one that does not costs at most its own elements, less
+// than recording it, so the engine simply runs it.
 [[nodiscard]] bool activate_with_memo(Parse& p, std::size_t first, bool group_body, int budget,
                                       std::size_t* after);
 

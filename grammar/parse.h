@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "grammar/actions.h"
 #include "grammar/memo.h"
 #include "grammar/program.h"
 #include "grammar/table_format.h"
@@ -18,6 +19,8 @@ struct Parse {
   std::span<const uint8_t> table;
   const GrammarDescriptor* grammar = nullptr;
   TvectWriter tvect{};
+  ActionHook name_hook = nullptr;     // the descriptor's hooks, resolved once
+  ActionHook grammar_hook = nullptr;
   uint16_t position = 0;
   uint16_t furthest = 0;
   bool accepted = false;

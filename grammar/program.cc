@@ -28,8 +28,20 @@ void Program::start(std::span<const uint8_t> table, ActionHook grammar_hook) {
     steps_.fill(Step{});
     nodes_.fill(Entry{});
     bodies_.fill(Entry{});
+    alternatives_.fill(Alternative{});
     stamp_ = 1;
   }
+}
+
+// Makes an entry or alternative reject by `start`, when it does and the pool of sets has
+// room (without, it simply runs).
+template <class Rejectable>
+void Program::keep_start(const Start& start, Rejectable* r) {
+  if (!start.rejects || sets_used_ >= kSets) return;
+  sets_[sets_used_] = start.set;
+  r->starts = static_cast<uint16_t>(sets_used_++);
+  r->depth = start.depth;
+  r->rejects = true;
 }
 
 const Step& Program::decode(std::size_t at) {
@@ -156,11 +168,14 @@ const Entry& Program::learn_entry(std::size_t first, bool group_body, int level)
     break;
   }
   e.busy = false;
-  if (all.rejects && sets_used_ < kSets) {
-    sets_[sets_used_] = all.set;
-    e.starts = static_cast<uint16_t>(sets_used_++);
-    e.depth = all.depth;
-    e.rejects = true;
-  }
+  keep_start(all, &e);
   return e;
+}
+
+const Alternative& Program::learn_alternative(std::size_t at) {
+  Alternative& a = alternatives_[at];
+  a = Alternative{};
+  a.stamp = stamp_;
+  keep_start(first_element(at, 0), &a);
+  return a;
 }

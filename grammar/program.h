@@ -39,6 +39,16 @@ struct Entry {
   uint16_t starts = 0;   // index of the character set in the program's pool
 };
 
+// What the first element of an alternative needs: when `rejects` is set, it fails at
+// once without effect whenever the next non-blank character is not one of `starts` and
+// the budget stays above the floor after `depth` more units, so it need not run.
+struct Alternative {
+  uint32_t stamp = 0;
+  bool rejects = false;
+  uint16_t depth = 0;
+  uint16_t starts = 0;
+};
+
 class Program {
  public:
   // Follows `table` from now on, forgetting all it had decoded (the next stamp).
@@ -61,10 +71,18 @@ class Program {
     return e.stamp == stamp_ && !e.busy ? e : learn_entry(first, group_body, 0);
   }
 
+  // The alternative whose first element is at `at`.
+  [[nodiscard]] const Alternative& alternative(std::size_t at) {
+    if (at >= table_.size()) return kNoAlternative;
+    const Alternative& a = alternatives_[at];
+    return a.stamp == stamp_ ? a : learn_alternative(at);
+  }
+
   // Whether `ch`, the next non-blank character (0 at the end of the text), is in the
-  // entry's set.
-  [[nodiscard]] bool can_start(const Entry& e, uint8_t ch) const {
-    return (sets_[e.starts][ch >> 6] >> (ch & 63) & 1) != 0;
+  // entry's or the alternative's set.
+  [[nodiscard]] bool can_start(const Entry& e, uint8_t ch) const { return in_set(e.starts, ch); }
+  [[nodiscard]] bool can_start(const Alternative& a, uint8_t ch) const {
+    return in_set(a.starts, ch);
   }
 
  private:
@@ -75,12 +93,19 @@ class Program {
     CharSet set;
   };
 
+  [[nodiscard]] bool in_set(uint16_t set, uint8_t ch) const {
+    return (sets_[set][ch >> 6] >> (ch & 63) & 1) != 0;
+  }
   const Step& decode(std::size_t at);
+  const Alternative& learn_alternative(std::size_t at);
   const Entry& learn_entry(std::size_t first, bool group_body, int level);
   Start first_element(std::size_t at, int level);
+  template <class Rejectable>
+  void keep_start(const Start& start, Rejectable* r);
 
   static constexpr Step kBeyond{};
   static constexpr Entry kNoEntry{};
+  static constexpr Alternative kNoAlternative{};
   static constexpr std::size_t kSets = 4096;
   static constexpr int kLevels = 48;  // entries worked out within one another
 
@@ -91,5 +116,6 @@ class Program {
   std::array<Step, kProgramOffsets> steps_{};
   std::array<Entry, kProgramOffsets> nodes_{};
   std::array<Entry, kProgramOffsets> bodies_{};
+  std::array<Alternative, kProgramOffsets> alternatives_{};
   std::array<CharSet, kSets> sets_{};
 };
