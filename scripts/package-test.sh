@@ -28,7 +28,7 @@ quietly() {
 }
 
 # Each run installs the same package: one at a time on a machine.
-exec 9>/run/lock/taviq-package-test.lock
+exec 9>/tmp/taviq-package-test.lock
 flock 9
 installed_by_us=false
 cleanup() {
