@@ -12,15 +12,13 @@ namespace checks_detail {
 
 inline constexpr uint16_t kLineFieldWidth = 5;
 
-// Word in the "Current domain" and "Label in" messages, by domain type.
-inline constexpr std::array<const char*, 7> kDomainWords = {"IF",  "ELSE",   "DO",  "WHILE",
-                                                            "FOR", "SWITCH", "CASE"};
-// Word in the end-of-file "Incomplete" lines.
+// Word in the end-of-file "Incomplete" lines; the other messages use the name
+// (kDomainNames).
 inline constexpr std::array<const char*, 7> kIncompleteWords = {"IF",  "IF/ELSE", "DO",  "WHILE",
                                                                 "FOR", "SWITCH",  "CASE"};
 
 inline const char* domain_word(DomainType type) {
-  return kDomainWords[static_cast<uint8_t>(type) % kDomainWords.size()];
+  return kDomainNames[static_cast<uint8_t>(type) % kDomainNames.size()];
 }
 inline const char* incomplete_word(DomainType type) {
   return kIncompleteWords[static_cast<uint8_t>(type) % kIncompleteWords.size()];

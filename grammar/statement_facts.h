@@ -3,10 +3,16 @@
 // the build tree; read them through grammar/statements.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The control-structure domains that the block statements open and close.
 enum class DomainType : uint8_t { IF = 0, ELSE, DO, WHILE, FOR, SWITCH, CASE };
+
+// Each domain type's name, in the order of the enum: the word of the catalogue's roles
+// and of the checks' messages.
+inline constexpr std::array<const char*, 7> kDomainNames = {"IF",  "ELSE",   "DO",  "WHILE",
+                                                            "FOR", "SWITCH", "CASE"};
 
 [[nodiscard]] constexpr uint8_t domain_bit(DomainType type) {
   return static_cast<uint8_t>(1u << static_cast<uint8_t>(type));

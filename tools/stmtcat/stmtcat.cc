@@ -8,6 +8,8 @@
 #include <optional>
 #include <sstream>
 
+#include "grammar/statement_facts.h"
+
 namespace {
 
 constexpr uint16_t kStatementHead = 0x0105;
@@ -203,8 +205,6 @@ class CatalogueReader {
 };
 
 // ---------------------------------------------------------------- roles
-
-const char* const kDomainNames[] = {"IF", "ELSE", "DO", "WHILE", "FOR", "SWITCH", "CASE"};
 
 std::optional<unsigned> domain_index(const std::string& name) {
   for (unsigned i = 0; i < std::size(kDomainNames); ++i) {
