@@ -5,7 +5,8 @@
 // files and what to compare: `console.expected` (standard output, CR LF kept),
 // `screen.expected`, `exit.expected`, a `NAME.expected` for each file NAME the run
 // must leave and a `NAME.absent` for each file it must not leave. Each of these is
-// optional, but a case has at least one.
+// optional, but a case has at least one. An optional `note` says in one line why an
+// expected file holds a value that may surprise; the run never sees it.
 //
 // The run happens in a scratch folder /tmp/tvqXXXXXX; its six random characters
 // read as XXXXXX in the compared console text. The clock steps one second per
@@ -41,8 +42,8 @@ bool ends_with(const std::string& text, const std::string& tail) {
 }
 
 bool is_case_control(const std::string& name) {
-  return name == "args" || name == "keys" || name == "version" || ends_with(name, ".expected") ||
-         ends_with(name, ".absent");
+  return name == "args" || name == "keys" || name == "version" || name == "note" ||
+         ends_with(name, ".expected") || ends_with(name, ".absent");
 }
 
 std::string read_bytes(const fs::path& path) {
