@@ -102,8 +102,10 @@ void check_success(const uint8_t* t, uint16_t length) {
 
 void check_failure(const uint8_t* t, uint16_t furthest, size_t line_length) {
   const uint8_t reason = t[0];
-  require(reason == 0x00 || reason == 0xFD || reason == 0xFE || reason == 0xFF,
-          "a failure's reason is syntax, overflow, GFAIL or budget (the shipped table is valid)");
+  // An overflow's 0xFD never survives a failure: unless the parse aborted, the label
+  // alternative ran last and wrote its head at byte 0. The shipped table is valid.
+  require(reason == 0x00 || reason == 0xFE || reason == 0xFF,
+          "a failure's reason is syntax, GFAIL or budget");
   require(furthest <= line_length, "the furthest position lies within the line");
 }
 
