@@ -1,12 +1,14 @@
 // FNAME_EXPAND and CDA32 on any string. FNAME_EXPAND: the expanded name never
-// exceeds 81 characters, is NUL-terminated inside its 82 bytes and is what a plain
-// step-by-step expansion gives, on a host whose current directory and drive answers
-// the input chooses. CDA32: the same value, end and failure as a plain reference on
+// exceeds 81 characters, is NUL-terminated inside its 82 bytes and is the expansion
+// composed from the name's parts (below), on a host whose current directory the input
+// chooses. CDA32: the same value, end and failure as a plain reference on
 // decimal and hexadecimal text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "fuzz/fuzz_check.h"
 #include "library/disc.h"
@@ -36,41 +38,44 @@ const char* const kDirectories[] = {
     "tmp\\tvqAbc123",
     // 63 characters, the most function 47h gives.
     "A23456789\\B23456789\\C23456789\\D23456789\\E23456789\\F23456789\\G12",
+    // Given with backslashes of its own, as DOS never does: the root as "\\", and a
+    // directory already ended by one.
+    "\\",
+    "WORK\\",
 };
 
-bool ends_name(uint8_t ch) { return ch <= ' ' || ch >= 0x80; }
+// The expansion composed from the parts of the name, written from the rules apart from
+// FNAME_EXPAND's walk: drive, folder and name are each found in the text, then joined
+// and cut to 81 characters. A name is relative unless the first name character after
+// the drive is '\\'; a relative name's folder is '\\', the current directory and '\\',
+// the directory only on drive C (number 3) or '@' (number 0, the current drive), the
+// only drives this host answers for. It catches a misread drive, a wrong absolute or
+// relative decision, a lost or doubled backslash and a wrong cut; it takes the current
+// drive as C and cannot see what the real host answers for other drives.
+std::string expand(std::string_view text, std::string_view directory) {
+  auto name_char = [](char ch) { return static_cast<uint8_t>(ch) > ' ' && static_cast<uint8_t>(ch) < 0x80; };
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  std::string drive = "C:";
+  if (text.size() >= 2 && text[1] == ':') {
+    drive = text.substr(0, 2);
+    text.remove_prefix(2);
+  }
+  const auto first_name_char = std::find_if(text.begin(), text.end(), name_char);
+  const bool absolute = first_name_char != text.end() && *first_name_char == '\\';
+  const std::string_view name(text.begin(), std::find_if_not(text.begin(), text.end(), name_char));
 
-// The expansion step by step: drive, '\', the directory of a relative name, the name.
-std::string expand(const uint8_t* p) {
-  std::string out;
-  while (*p == ' ') ++p;
-  uint8_t drive = 0;
-  if (p[0] != 0 && p[1] == ':') {
-    drive = p[0];
-    out.push_back(static_cast<char>(p[0]));
-    out.push_back(':');
-    p += 2;
-  } else {
-    drive = static_cast<uint8_t>('A' + host().current_drive());
-    out.push_back(static_cast<char>(drive));
-    out.push_back(':');
-  }
-  if (*p != '\\') out.push_back('\\');
-  const uint8_t* look = p;
-  while (*look != 0 && ends_name(*look)) ++look;
-  if (*look != '\\') {
-    char directory[64] = {};
-    const uint8_t folded = drive >= 'a' && drive <= 'z' ? static_cast<uint8_t>(drive - 32) : drive;
-    if (host().current_directory(static_cast<uint8_t>(folded - 'A' + 1), directory) == 0) {
-      directory[63] = 0;
-      out += directory;
-      if (out.size() == 4 && out.back() == '\\') out.pop_back();
-      if (out.back() != '\\') out.push_back('\\');
+  std::string folder;
+  if (!absolute) {
+    folder = "\\";
+    const char letter = drive[0] >= 'a' && drive[0] <= 'z' ? static_cast<char>(drive[0] - 32) : drive[0];
+    if ((letter == 'C' || letter == '@') && !directory.empty() && directory != "\\") {
+      folder += directory;
+      if (directory.back() != '\\') folder += '\\';
     }
+  } else if (text.front() != '\\') {
+    folder = "\\";  // blanks or control characters stood before the '\\'
   }
-  for (; !ends_name(*p); ++p) out.push_back(static_cast<char>(*p));
-  if (out.size() > kExpandedNameChars) out.resize(kExpandedNameChars);
-  return out;
+  return (drive + folder + std::string(name)).substr(0, kExpandedNameChars);
 }
 
 struct Number {
@@ -151,8 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(expanded_length <= kExpandedNameChars, "the expanded name holds at most 81 characters");
   require(expanded_length >= 3 && expanded[1] == ':' && expanded[2] == '\\',
           "the expanded name begins with a drive, ':' and '\\'");
-  require(std::string(expanded, expanded_length) == expand(text),
-          "FNAME_EXPAND agrees with the step-by-step expansion");
+  require(std::string(expanded, expanded_length) ==
+              expand(reinterpret_cast<const char*>(text), directory_host.directory),
+          "FNAME_EXPAND agrees with the expansion composed from the name's parts");
   delete[] expanded;
 
   uint32_t value = 0xDEADBEEF;

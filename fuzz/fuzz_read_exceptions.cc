@@ -2,12 +2,16 @@
 // maybe cut by a read error. Beyond not crashing: the entries stay inside 4096 bytes
 // and the records inside 8192, the end mark follows the last entry, every record
 // offset points inside XLATIONS and each record's length fits; the dictionary holds
-// exactly the entries a plain reading of the file format gives, and the lookup finds
-// the first entry of each key.
+// exactly the entries of a reading of the file format written from its rules (below),
+// and the lookup finds the first entry of each key and never a longer key. The read
+// pieces and the failing read are the memory host's; the open and close of
+// LOAD_EXCEPTION are not run, and the lookup is tried for the first entries only.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,52 +31,54 @@ uint16_t word_at(const uint8_t* bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
-// The file format read plainly: byte rules, line rules and the two capacity stops.
+// The file format formulated apart from the loader's byte-by-byte state machine:
+// first every byte made what the key and translation see (tab a blank, LF gone, bit 7
+// cleared, upper case) and the text cut at its first Ctrl-Z; then the entries found by
+// their delimiters: a key runs to the next '=' (CRs included), its translation to the
+// next CR, or to the Ctrl-Z that ended the text. Brackets and dropped characters are
+// applied to the key as a whole, and the capacity stops are tested per entry: a key
+// never shrinks while it is read (a bracket takes one character and adds one), so it
+// stops the file exactly when its whole length does not fit.
 Entries expected_entries(std::span<const uint8_t> file) {
-  Entries entries;
-  enum { kLineStart, kKey, kXlation } state = kLineStart;
-  size_t entry = 0;   // where the current entry would begin in EXCEPTIONS
-  size_t record = 0;  // and its record in XLATIONS
-  std::string key;
-  std::string xlation;
+  std::string text;
   for (uint8_t ch : file) {
-    if (ch == 0x09) {
-      ch = ' ';
-    } else if (ch == 0x0A) {
-      continue;
-    }
-    ch &= 0x7F;
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
-    if (state == kLineStart) {
-      state = kKey;
-      if (ch == '[') continue;
-    }
-    if (state == kKey) {
-      if (ch == 0x1A) return entries;
-      if (ch == ']' || ch == '}' || ch == ' ' || ch == '~') continue;
-      if (ch == '=') {
-        state = kXlation;
-        continue;
-      }
+    if (ch == 0x0A) continue;
+    ch = ch == 0x09 ? ' ' : static_cast<uint8_t>(ch & 0x7F);
+    text.push_back(static_cast<char>(std::toupper(ch)));
+  }
+  const size_t ctrl_z = text.find('\x1A');
+  const bool cut = ctrl_z != std::string::npos;
+  if (cut) text.resize(ctrl_z);
+
+  Entries entries;
+  size_t entry = 0;   // where the next entry would begin in EXCEPTIONS
+  size_t record = 0;  // and its record in XLATIONS
+  for (size_t start = 0; start < text.size();) {
+    const size_t equals = text.find('=', start);
+    std::string raw_key = text.substr(start, equals == std::string::npos ? std::string::npos
+                                                                         : equals - start);
+    if (!raw_key.empty() && raw_key.front() == '[') raw_key.erase(0, 1);  // at line start only
+    std::erase_if(raw_key, [](char ch) { return std::string_view("]} ~").find(ch) != std::string_view::npos; });
+    std::string key;
+    for (char ch : raw_key) {
       if ((ch == '[' || ch == '{') && !key.empty()) key.pop_back();
-      if (entry + 4 + key.size() + 1 > kExceptionEntryBytes) return entries;
-      key.push_back(static_cast<char>(ch));
-      continue;
+      key.push_back(ch);
     }
-    if (ch == 0x0D || ch == 0x1A) {
-      if (!key.empty() && !xlation.empty()) {
-        entry += 4 + key.size();
-        record += 2 + xlation.size();
-        entries.emplace_back(key, xlation);
-      }
-      key.clear();
-      xlation.clear();
-      state = kLineStart;
-      if (ch == 0x1A) return entries;
-      continue;
+    if (!key.empty() && entry + 4 + key.size() > kExceptionEntryBytes) break;
+    if (equals == std::string::npos) break;  // a key that never ends: the line is lost
+
+    const size_t cr = text.find('\r', equals + 1);
+    const std::string xlation = text.substr(equals + 1, cr == std::string::npos
+                                                            ? std::string::npos
+                                                            : cr - equals - 1);
+    if (!xlation.empty() && record + 2 + xlation.size() > kXlationsSize) break;
+    if (cr == std::string::npos && !cut) break;  // no line end: dropped
+    if (!key.empty() && !xlation.empty()) {
+      entries.emplace_back(key, xlation);
+      entry += 4 + key.size();
+      record += 2 + xlation.size();
     }
-    if (record + 2 + xlation.size() + 1 > kXlationsSize) return entries;
-    xlation.push_back(static_cast<char>(ch));
+    start = cr == std::string::npos ? text.size() : cr + 1;
   }
   return entries;
 }
@@ -127,14 +133,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   require(got == want, "the dictionary holds exactly the entries of the file");
 
+  // A key finds the first entry of that key; the key less its last character finds
+  // only an entry of exactly that shorter key, never one that it begins.
+  auto translation_of = [&got](const std::string& key) {
+    for (const auto& [k, xlation] : got) {
+      if (k == key) return xlation;
+    }
+    return std::string();
+  };
+  auto lookup = [](const std::string& word) {
+    const std::span<const uint8_t> found = find_exception(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(word.data()), word.size()));
+    return std::string(found.begin(), found.end());
+  };
   for (size_t i = 0; i < got.size() && i < kLookups; ++i) {
     const std::string& key = got[i].first;
-    size_t first = 0;
-    while (got[first].first != key) ++first;
-    const std::span<const uint8_t> found = find_exception(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(key.data()), key.size()));
-    require(std::string(found.begin(), found.end()) == got[first].second,
-            "the lookup finds the first entry of a key");
+    require(lookup(key) == translation_of(key), "the lookup finds the first entry of a key");
+    const std::string shorter = key.substr(0, key.size() - 1);
+    if (!shorter.empty()) {
+      require(lookup(shorter) == translation_of(shorter), "the lookup matches whole keys only");
+    }
   }
   return 0;
 }

@@ -1,14 +1,17 @@
 // A whole taviq run over any source bytes, in process through the host seam: the
 // first input byte chooses the form switch (/X /1 /S /Z /P or none) and /K, the rest
 // is the source file IN.CMD in a scratch folder, and the run writes OUT.SCR there.
-// Beyond not crashing, checked against a plain reading of the source into lines and
-// a parse of each: the counters (each line a statement, label, comment, syntax error
+// Beyond not crashing, checked against a reading of the source into lines written
+// apart from the reader (read_lines below) and a parse of each: the counters (each line a statement, label, comment, syntax error
 // or unusable TVECT), the summary and exit code, the message block of each such line,
 // and the output file: kept or deleted as the run's errors say, with /X exactly the
 // records of the labels and statements, in a text form one CR-ended line for each
 // written line, no LF, each failed line and each line under /1 exactly its partial
 // strip and the other lines in the shape their form gives. A quarter of the
-// inputs run twice, to the same bytes.
+// inputs run twice, to the same bytes. The parse is the engine's own, so a parse
+// fault shows only through fuzz_parse_statement; the partial strip reference goes
+// step by step like the writer and would share a misreading of its rules; no read or
+// write fails here.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,37 +53,37 @@ uint16_t word_at(const uint8_t* bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
-// The source read into lines by the reader's rules: CR ends a line, LF is ignored,
-// a tab goes to the next stop of 8, Ctrl-Z ends the text, 256 characters end a line.
+// The source read into lines, formulated apart from the reader's byte-by-byte walk:
+// the text before the first Ctrl-Z without its LFs, split at each CR; each physical
+// line has its tabs expanded to stops of 8 and is cut into 256-character pieces. The
+// pieces are the reader's lines because 256 is a multiple of 8: a tab never spans a
+// cut, and a piece starts on a tab stop. A physical line whose length is a multiple of
+// 256 leaves an empty line for its CR; a last line without CR counts only when it
+// holds characters. This catches a misread tab stop, cut, CR, LF or Ctrl-Z and a lost
+// or doubled line at a 2048-byte block boundary; a read error never happens here, and
+// bytes after the NUL of a line are not compared (the echo stops at the NUL).
 std::vector<std::string> read_lines(const uint8_t* source, size_t size) {
+  std::string text(reinterpret_cast<const char*>(source), size);
+  text = text.substr(0, text.find('\x1A'));
+  std::erase(text, '\n');
   std::vector<std::string> lines;
-  std::string line;
-  bool pending = false;
-  for (size_t i = 0; i < size; ++i) {
-    const uint8_t ch = source[i];
-    if (ch == 26) break;
-    if (ch == 13) {
-      lines.push_back(line);
-      line.clear();
-      pending = false;
-      continue;
+  for (size_t start = 0; start < text.size();) {
+    const size_t cr = text.find('\r', start);
+    const bool ended = cr != std::string::npos;
+    std::string expanded;
+    for (char ch : text.substr(start, (ended ? cr : text.size()) - start)) {
+      if (ch == '\t') {
+        expanded.append(8 - expanded.size() % 8, ' ');
+      } else {
+        expanded.push_back(ch);
+      }
     }
-    if (ch == 10) continue;
-    if (ch == 9) {
-      do {
-        line.push_back(' ');
-      } while (line.size() % 8 != 0 && line.size() < 256);
-    } else {
-      line.push_back(static_cast<char>(ch));
+    for (size_t piece = 0; piece < expanded.size(); piece += 256) {
+      lines.push_back(expanded.substr(piece, 256));
     }
-    pending = true;
-    if (line.size() == 256) {
-      lines.push_back(line);
-      line.clear();
-      pending = false;
-    }
+    if (ended && expanded.size() % 256 == 0) lines.emplace_back();
+    start = ended ? cr + 1 : text.size();
   }
-  if (pending) lines.push_back(line);
   return lines;
 }
 

@@ -90,6 +90,16 @@ for my $file (literals("$root/zedera/talk_exceptions_test.cc"),
   seed('fuzz_read_exceptions', "\x48\x01" . $file);
 }
 
+# Files that meet each capacity stop, which no test literal reaches: 409 keys of six
+# characters and a seventh that no longer fits; a translation that fills XLATIONS.
+my $keys = join('', map { "KEY$_=X\r" } 100 .. 508);
+my $full = "A=B\r\nC=" . ('T' x 8187);
+for my $file ($keys . "ABC=X\r\nD=E\r\n", $keys . "AB=C\r=D\r\nE=F\r\n",
+              $full . "\r\nD=E\r\n", $full . "T\r\nD=E\r\n") {
+  seed('fuzz_read_exceptions', "\x40\x00" . $file);
+  seed('fuzz_read_exceptions', "\x43\x00" . $file);
+}
+
 # Texts to speak: with an empty dictionary, with the fixed one, and with a dictionary
 # of the tests' own given before a NUL.
 my $dictionary = "HELLO=/HEH LOW\r\nWORLD=WE\$RL\$D\r\n";
@@ -100,10 +110,10 @@ for my $text (literals("$root/zedera/talk_test.cc"), literals("$root/zedera/test
   seed('fuzz_talk', "\x01" . $dictionary . "\0" . $text);
 }
 
-# Names and numbers: each under the four current directories.
+# Names and numbers: each under the six current directories.
 for my $text (literals("$root/library/disc_test.cc"), literals("$root/library/format_test.cc")) {
   next if $text =~ /\0/ || length($text) > 200;
-  seed('fuzz_fname_cda32', chr($_) . $text) for (0 .. 3);
+  seed('fuzz_fname_cda32', chr($_) . $text) for (0 .. 5);
 }
 
 # Lines of English for the normaliser, from its table of cases.
