@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "grammar/engine.h"
+#include "grammar/memo.h"
 #include "grammar/script_grammar.h"
 #include "grammar/script_lines.h"
 #include "grammar/table_format.h"
@@ -1178,6 +1179,86 @@ TEST(MemoEngine, NewTableAtTheSameAddress) {
   for (const char* line : {"((Z))", "((Y))!", "(Z)!"}) expect_same(l, line);
   long_table[long_table.size() - 2] = static_cast<uint8_t>(Op::NOP);  // FAIL becomes NOP
   for (const char* line : {"((Z))", "((Y))!", "(Z)!"}) expect_same(l, line);
+}
+
+// ---------------------------------------------------------------- the memo on its own
+
+// A recorded outcome belongs to exactly its key: a key that differs in one field only
+// (first element, position, token count, group body) finds nothing of it.
+TEST(ActivationMemo, KeysDifferingInOneFieldShareNoOutcome) {
+  static ActivationMemo memo;
+  memo.start_line();
+  // Each outcome is told apart by its end position.
+  auto outcome = [](uint16_t tag) {
+    return MemoOutcome{.success = false,
+                       .first_byte_written = false,
+                       .first_byte = 0,
+                       .end_position = tag,
+                       .end_count = 0,
+                       .depth = 0,
+                       .after = 0};
+  };
+  auto variants = [](const MemoKey& k) {
+    return std::array<MemoKey, 4>{
+        MemoKey{k.first + 1, k.position, k.count, k.group_body},
+        MemoKey{k.first, static_cast<uint16_t>(k.position + 1), k.count, k.group_body},
+        MemoKey{k.first, k.position, static_cast<uint16_t>(k.count + 1), k.group_body},
+        MemoKey{k.first, k.position, k.count, !k.group_body}};
+  };
+  auto found_tag = [](const MemoOutcome* found) {
+    return found == nullptr ? -1 : static_cast<int>(found->end_position);
+  };
+  std::span<const uint8_t> tokens;
+
+  // One key alone: found as itself, its variants find nothing.
+  const MemoKey key{.first = 40, .position = 7, .count = 12, .group_body = false};
+  ASSERT_TRUE(memo.store(key, outcome(1), {}));
+  EXPECT_EQ(found_tag(memo.find(key, &tokens)), 1);
+  for (const MemoKey& other : variants(key)) EXPECT_EQ(memo.find(other, &tokens), nullptr);
+
+  // Keys that differ in one field only, stored until the table is full, then each found
+  // as itself. Where all keys share three fields, any two in one probe run differ in
+  // the fourth alone, so a comparison that overlooked it lets one overwrite or answer
+  // for another. Group body has two values, so a key and its twin of the other group
+  // body meet only where the hash puts them in one run: looking up the twin of every
+  // key in the full table, whose runs are all long, makes that happen several times.
+  struct Family {
+    const char* field;
+    MemoKey (*key)(uint16_t i);
+  };
+  for (const Family& family : {
+           Family{"first",
+                  [](uint16_t i) {
+                    return MemoKey{i, 5, 9, false};
+                  }},
+           Family{"position",
+                  [](uint16_t i) {
+                    return MemoKey{77, i, 9, false};
+                  }},
+           Family{"count",
+                  [](uint16_t i) {
+                    return MemoKey{77, 5, i, false};
+                  }},
+       }) {
+    SCOPED_TRACE(family.field);
+    memo.start_line();
+    std::vector<uint16_t> stored;
+    for (uint16_t i = 0; i < 2 * kMemoSlots; ++i) {
+      if (memo.store(family.key(i), outcome(i), {})) stored.push_back(i);
+    }
+    EXPECT_GT(stored.size(), kMemoSlots * 3 / 4);
+    int wrong = 0;
+    for (uint16_t i : stored) {
+      const MemoKey member = family.key(i);
+      const int found = found_tag(memo.find(member, &tokens));
+      if (found != i && ++wrong <= 3) ADD_FAILURE() << "key " << i << " finds " << found;
+      const MemoKey twin{member.first, member.position, member.count, true};
+      const int twin_found = found_tag(memo.find(twin, &tokens));
+      if (twin_found != -1 && ++wrong <= 3) {
+        ADD_FAILURE() << "the group-body twin of key " << i << " finds " << twin_found;
+      }
+    }
+  }
 }
 
 }  // namespace
