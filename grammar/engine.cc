@@ -117,6 +117,20 @@ bool rejected(Parse& p, const Rejectable& r, int budget) {
   return true;
 }
 
+// The same for the alternative whose first element is at `at`; a keyword's second
+// character is tested as well.
+bool alternative_rejected(Parse& p, std::size_t at, int budget) {
+  const Alternative& a = p.program->alternative(at);
+  if (!a.rejects || budget - a.depth <= kBudgetFloor) return false;
+  const uint16_t start = skip_blanks(p, p.position);
+  if (p.program->can_start(a, char_at(p, start)) &&
+      (a.second == 0 || fold_upper(char_at(p, start + 1u)) == a.second)) {
+    return false;
+  }
+  p.lowest_budget = std::min(p.lowest_budget, budget - a.depth);
+  return true;
+}
+
 template <bool kMemo>
 bool run_activation_in(Parse& p, std::size_t first, bool group_body, int budget,
                        std::size_t* after);
@@ -330,7 +344,7 @@ bool run_activation_in(Parse& p, std::size_t first, bool group_body, int budget,
     if (p.position > p.furthest) p.furthest = p.position;
     std::size_t next = 0;
     const Result result =
-        alternative_starts && rejected(p, p.program->alternative(at), budget)
+        alternative_starts && alternative_rejected(p, at, budget)
             ? Result::kFailed
             : execute<kMemo>(p, at, &clean, budget, &next);
     alternative_starts = false;

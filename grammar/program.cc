@@ -177,5 +177,9 @@ const Alternative& Program::learn_alternative(std::size_t at) {
   a = Alternative{};
   a.stamp = stamp_;
   keep_start(first_element(at, 0), &a);
+  if (a.rejects && step(at).size != 0 && static_cast<Op>(table_[at]) == Op::KEYWORD &&
+      table_[at + 1] >= 2) {
+    a.second = fold_upper(table_[at + 3]);
+  }
   return a;
 }

@@ -42,9 +42,12 @@ struct Entry {
 // What the first element of an alternative needs: when `rejects` is set, it fails at
 // once without effect whenever the next non-blank character is not one of `starts` and
 // the budget stays above the floor after `depth` more units, so it need not run.
+// A KEYWORD of two or more characters also needs its second character next: `second`,
+// in upper case (0 when there is no such test).
 struct Alternative {
   uint32_t stamp = 0;
   bool rejects = false;
+  uint8_t second = 0;
   uint16_t depth = 0;
   uint16_t starts = 0;
 };

@@ -136,6 +136,10 @@ TEST(Program, RejectionLeavesEveryResult) {
        {256, 4}},
       {R"(node S: K "X"=1 | "Y"=2  node K: "" "Q"=3 | "Z")", {"QX", "X", "ZX", "Y"}, {256}},
       {R"(node S: ("A"=1 | "B"=2) ("C"=3 | "D"=4) | TEXT(""))", {"AC", "BD", "AX", "X", ""}, {256, 6}},
+      // Keywords that share their first letter: the second one decides, in either case.
+      {R"(node S: "SET"=1 EOL | "SEND"=2 EOL | "S"=3 | "SX" "Y"=4  node T: "Q")",
+       {"SET", "se", "send", "SEN", "S", "SXY", "sx", "s ", "SE T", " S E"},
+       {256, 4, 1}},
   };
   for (const Case& c : cases) {
     const Grammar g = must_assemble(c.source);
