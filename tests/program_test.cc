@@ -157,4 +157,21 @@ TEST_F(ProgramTest, SyntaxErrorEndsWithCodeOneAndDeletesTheOutput) {
   EXPECT_EQ(outcome.exit_code, 1);
 }
 
+// Console text is gathered before it is written; with standard output as the output
+// file as well, the stripped script still comes between the file announcements and
+// the summary, where the run wrote it.
+TEST_F(ProgramTest, ConsoleAndOutputFileKeepTheirOrderOnOneStream) {
+  write_file("IN.CMD", "PAUSE  1 ; wait\r\n");
+  const Outcome outcome = run({"/S", "IN.CMD", "\\dev\\stdout"}, "");
+  const size_t announced = outcome.out.find("Output file is: ");
+  const size_t script = outcome.out.find("PAUS 1\r");
+  const size_t summary = outcome.out.find("Total input lines:");
+  ASSERT_NE(announced, std::string::npos);
+  ASSERT_NE(script, std::string::npos);
+  ASSERT_NE(summary, std::string::npos);
+  EXPECT_LT(announced, script);
+  EXPECT_LT(script, summary);
+  EXPECT_EQ(outcome.exit_code, 0);
+}
+
 }  // namespace
