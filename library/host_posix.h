@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "library/host.h"
@@ -51,6 +52,43 @@ class LineEnds {
   bool after_cr_ = false;
 };
 
+// The voice driver's socket (host_posix_voice.cc), for the host layer, the driver
+// program and the tools and tests that talk to it.
+inline constexpr size_t kVoiceSocketPathSize = 108;  // a socket address's path, NUL included
+using VoiceSocketPath = std::array<char, kVoiceSocketPathSize>;
+
+enum class VoicePlace : uint8_t {
+  kFound,         // the path is given
+  kTooLong,       // the path does not fit a socket address
+  kUnsafeFolder,  // the user's folder under /tmp is a link, another user's, or not 0700
+  kNoFolder,      // the user's folder under /tmp is missing and could not be made
+};
+
+// Where this user's voice driver listens: $ZEDERA_VOICE_SOCKET when it is set and not
+// empty; else $XDG_RUNTIME_DIR/zedera-voice.sock when that names a folder (not a
+// link) of this user with mode 0700; else <temporary>/zedera-voice-<uid>/socket, whose
+// folder must be this user's, mode 0700, not a link (with make_folder a missing one is
+// made so). temporary is "/tmp" but for tests.
+[[nodiscard]] VoicePlace voice_socket_path(bool make_folder, VoiceSocketPath* path,
+                                           const char* temporary = "/tmp");
+// What went wrong, for a message: "is not a folder of this user with mode 0700 ...".
+const char* voice_place_text(VoicePlace place);
+
+// A connection to the socket at asciiz_path whose listener is this same user
+// (SO_PEERCRED): the descriptor (close-on-exec), or -1 when none listens there or the
+// listener is another user.
+[[nodiscard]] int connect_voice_socket(const char* asciiz_path);
+
+// The driver's end. Takes the name asciiz_path for this process: a lock beside it
+// (asciiz_path and ".lock") held for as long as the process keeps *lock_fd, so that
+// a second driver gives way (EADDRINUSE) while a socket left by a driver that died is
+// replaced. Gives the bound, non-blocking socket (not yet listening), or -1 with the
+// reason in errno.
+[[nodiscard]] int bind_voice_socket(const char* asciiz_path, int* lock_fd);
+// Gives the name up: removes the socket file and lets the lock go, so that a new
+// driver can take the name while this one still serves the hosts it has.
+void unbind_voice_socket(const char* asciiz_path, int lock_fd);
+
 class PosixHost : public Host {
  public:
   PosixHost();
@@ -59,9 +97,9 @@ class PosixHost : public Host {
   // Builds the command tail from the program's arguments as DOS would: a blank,
   // the arguments joined by single blanks, CR; cut at 126 characters.
   void set_arguments(int argc, const char* const* argv);
-  // For tests: reach the voice driver under this abstract socket name (at most 100
-  // bytes) instead of "zedera-voice-" and the user id. Empty restores the default.
-  void set_voice_socket_name(const char* name);
+  // For tests: reach the voice driver at this socket path instead of the one
+  // voice_socket_path gives. Empty restores that.
+  void set_voice_socket_path(const char* asciiz_path);
 
   uint16_t version() override;
   const uint8_t* command_tail() override;
@@ -110,7 +148,7 @@ class PosixHost : public Host {
   bool key_pending_ = false;  // a key that key_waiting() has taken from the input
   Key pending_key_{};
   LineEnds line_ends_;        // standard input that is not a terminal
-  std::array<char, 101> voice_name_{};  // empty: the user's own driver name
+  VoiceSocketPath voice_path_{};  // empty: where voice_socket_path says
 };
 
 // The POSIX host that host() gives when no test host is in place; a program sets

@@ -1,24 +1,26 @@
-// The POSIX host's voice driver interrupt: driver calls over a Unix-domain stream
-// socket, one connection kept while the driver answers, the peer checked to be
-// this same user.
+// The POSIX host's voice driver interrupt: where the driver's socket is, driver calls
+// over that Unix-domain stream socket with one connection kept while the driver
+// answers, the peer checked to be this same user; and the driver's end of the name.
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "library/host_posix.h"
+#include "library/voice_wire.h"
 
 namespace {
 
-constexpr uint8_t kSpeak = 0x00;
-constexpr uint8_t kSetPitch = 0x01;
-constexpr uint8_t kSetRate = 0x02;
-constexpr uint8_t kIdentify = 0x62;
-constexpr uint8_t kRelease = 0x63;
 constexpr size_t kVoiceRequestMax = 1024;  // function byte and a speak string with its '$'
 constexpr int kVoiceReplySeconds = 10;     // a driver that never answers is gone
 
@@ -60,49 +62,85 @@ bool still_connected(int socket_fd) {
   return ready == 0;
 }
 
-}  // namespace
-
-void PosixHost::set_voice_socket_name(const char* name) {
-  voice_disconnect();
-  size_t i = 0;
-  for (; name[i] != '\0' && i + 1 < voice_name_.size(); ++i) {
-    voice_name_[i] = name[i];
-  }
-  voice_name_[i] = '\0';
-}
-
-// Connects to the driver's socket, "zedera-voice-" and the user id in the abstract
-// namespace, and keeps the connection only when the listener is this same user.
-bool PosixHost::voice_connect() {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
+// The socket address of a path; false when the path does not fit.
+bool address_of(const char* asciiz_path, sockaddr_un* address) {
+  const size_t length = std::strlen(asciiz_path);
+  if (length == 0 || length >= sizeof address->sun_path) {
     return false;
   }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  size_t length = 1;  // sun_path[0] stays 0: the abstract namespace
-  if (voice_name_[0] != '\0') {
-    for (const char* p = voice_name_.data(); *p != '\0'; ++p) {
-      address.sun_path[length++] = *p;
-    }
-  } else {
-    constexpr char kPrefix[] = "zedera-voice-";
-    for (const char* p = kPrefix; *p != '\0'; ++p) {
-      address.sun_path[length++] = *p;
-    }
-    std::array<char, 12> digits{};
-    size_t count = 0;
-    for (uid_t uid = ::getuid(); count == 0 || uid != 0; uid /= 10) {
-      digits[count++] = static_cast<char>('0' + uid % 10);
-    }
-    while (count > 0) {
-      address.sun_path[length++] = digits[--count];
-    }
+  address->sun_family = AF_UNIX;
+  std::memcpy(address->sun_path, asciiz_path, length + 1);
+  return true;
+}
+
+// Copies text and the rest after it into path; false when it does not fit.
+bool join(VoiceSocketPath* path, const char* first, const char* second) {
+  const int written = std::snprintf(path->data(), path->size(), "%s%s", first, second);
+  return written > 0 && static_cast<size_t>(written) < path->size();
+}
+
+// A folder (not a link) of this user with mode 0700.
+bool private_folder(const char* asciiz_path) {
+  struct stat info {};
+  return ::lstat(asciiz_path, &info) == 0 && S_ISDIR(info.st_mode) &&
+         info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
+}
+
+}  // namespace
+
+VoicePlace voice_socket_path(bool make_folder, VoiceSocketPath* path, const char* temporary) {
+  const char* chosen = std::getenv("ZEDERA_VOICE_SOCKET");
+  if (chosen != nullptr && chosen[0] != '\0') {
+    return join(path, chosen, "") ? VoicePlace::kFound : VoicePlace::kTooLong;
   }
-  const auto address_length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] != '\0' && private_folder(runtime)) {
+    return join(path, runtime, "/zedera-voice.sock") ? VoicePlace::kFound : VoicePlace::kTooLong;
+  }
+  VoiceSocketPath folder{};
+  const int written = std::snprintf(folder.data(), folder.size(), "%s/zedera-voice-%lu", temporary,
+                                    static_cast<unsigned long>(::getuid()));
+  if (written <= 0 || static_cast<size_t>(written) >= folder.size() ||
+      !join(path, folder.data(), "/socket")) {
+    return VoicePlace::kTooLong;
+  }
+  if (make_folder && ::mkdir(folder.data(), 0700) != 0 && errno != EEXIST) {
+    return VoicePlace::kNoFolder;
+  }
+  struct stat info {};
+  if (::lstat(folder.data(), &info) != 0) {
+    // Nothing is there yet: no driver listens, and the driver makes the folder.
+    return make_folder ? VoicePlace::kNoFolder : VoicePlace::kFound;
+  }
+  return private_folder(folder.data()) ? VoicePlace::kFound : VoicePlace::kUnsafeFolder;
+}
+
+const char* voice_place_text(VoicePlace place) {
+  switch (place) {
+    case VoicePlace::kFound:
+      return "found";
+    case VoicePlace::kTooLong:
+      return "the socket path is too long for a socket address";
+    case VoicePlace::kUnsafeFolder:
+      return "the socket's folder is not a folder of this user with mode 0700 (or is a link)";
+    case VoicePlace::kNoFolder:
+      return "the socket's folder could not be made";
+  }
+  return "unknown";
+}
+
+int connect_voice_socket(const char* asciiz_path) {
+  sockaddr_un address{};
+  if (!address_of(asciiz_path, &address)) {
+    return -1;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    return -1;
+  }
   int connected = -1;
   do {
-    connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), address_length);
+    connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   } while (connected != 0 && errno == EINTR);
   ucred peer{};
   socklen_t peer_length = sizeof peer;
@@ -112,6 +150,74 @@ bool PosixHost::voice_connect() {
       peer_length == sizeof peer && peer.uid == ::getuid();
   if (!same_user) {
     ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int bind_voice_socket(const char* asciiz_path, int* lock_fd) {
+  sockaddr_un address{};
+  std::array<char, kVoiceSocketPathSize + 8> lock_path{};
+  if (!address_of(asciiz_path, &address) ||
+      std::snprintf(lock_path.data(), lock_path.size(), "%s.lock", asciiz_path) <= 0) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const int lock = ::open(lock_path.data(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) {
+    return -1;
+  }
+  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lock);
+    errno = EADDRINUSE;  // another driver holds the name
+    return -1;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    const int saved = errno;
+    ::close(lock);
+    errno = saved;
+    return -1;
+  }
+  // With the lock held, a socket file there is one a driver left when it died.
+  struct stat info {};
+  if (::lstat(asciiz_path, &info) == 0 && S_ISSOCK(info.st_mode)) {
+    ::unlink(asciiz_path);
+  }
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    ::close(lock);
+    errno = saved;
+    return -1;
+  }
+  *lock_fd = lock;
+  return fd;
+}
+
+void unbind_voice_socket(const char* asciiz_path, int lock_fd) {
+  ::unlink(asciiz_path);
+  if (lock_fd >= 0) {
+    ::close(lock_fd);
+  }
+}
+
+void PosixHost::set_voice_socket_path(const char* asciiz_path) {
+  voice_disconnect();
+  if (!join(&voice_path_, asciiz_path, "")) {
+    voice_path_[0] = '\0';
+  }
+}
+
+// Connects to the driver's socket and keeps the connection when the listener is this
+// same user.
+bool PosixHost::voice_connect() {
+  VoiceSocketPath path = voice_path_;
+  if (path[0] == '\0' && voice_socket_path(false, &path) != VoicePlace::kFound) {
+    return false;
+  }
+  const int fd = connect_voice_socket(path.data());
+  if (fd < 0) {
     return false;
   }
   timeval reply_wait{kVoiceReplySeconds, 0};
@@ -135,48 +241,23 @@ bool PosixHost::voice_vector_set() {
   return voice_connect();
 }
 
-// One driver call: the function byte, for speak the string with its '$', for pitch
-// and rate the 16-bit value; then the driver's 16-bit answer into AX.
+// One driver call: the request in the wire form, then the driver's 16-bit answer into AX.
 bool PosixHost::voice_call(IntRegs* regs) {
   std::array<uint8_t, kVoiceRequestMax> request{};
-  size_t length = 0;
-  const auto function = static_cast<uint8_t>(regs->ax >> 8);
-  request[length++] = function;
-  switch (function) {
-    case kSpeak: {
-      if (regs->ds_bx == nullptr) {
-        return false;
-      }
-      size_t i = 0;
-      while (regs->ds_bx[i] != '$') {
-        if (length + 1 >= request.size()) {
-          return false;  // too long for one request: the driver never sees it
-        }
-        request[length++] = regs->ds_bx[i++];
-      }
-      request[length++] = '$';
-      break;
-    }
-    case kSetPitch:
-    case kSetRate:
-      request[length++] = static_cast<uint8_t>(regs->cx);
-      request[length++] = static_cast<uint8_t>(regs->cx >> 8);
-      break;
-    case kIdentify:
-    case kRelease:
-      break;
-    default:
-      return false;
+  const size_t length =
+      encode_voice_request(static_cast<uint8_t>(regs->ax >> 8), regs->cx, regs->ds_bx, request);
+  if (length == 0) {
+    return false;  // no such function, or a speak string too long for one request
   }
   if (!voice_vector_set()) {
     return false;
   }
-  std::array<uint8_t, 2> reply{};
+  std::array<uint8_t, kVoiceReplySize> reply{};
   if (!send_all(voice_socket_, request.data(), length) ||
       !receive_all(voice_socket_, reply.data(), reply.size())) {
     voice_disconnect();
     return false;
   }
-  regs->ax = static_cast<uint16_t>(reply[0] | (reply[1] << 8));
+  regs->ax = decode_voice_word(reply);
   return true;
 }

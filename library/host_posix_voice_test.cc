@@ -1,25 +1,28 @@
-// The POSIX host's voice driver interrupt: calls on the wire to a stand-in driver,
-// a driver that went away, and a driver of another user refused.
+// The POSIX host's voice driver interrupt: where the socket is, calls on the wire to
+// a stand-in driver, a driver that went away, the driver's hold on its name, and a
+// driver of another user refused.
 #include "library/host_posix.h"
 
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "library/dos.h"
+#include "library/test_scratch.h"
+#include "library/voice_wire.h"
 
 namespace {
 
@@ -27,13 +30,9 @@ namespace {
 // would and keeps a journal of the bytes it received.
 class TestDriver {
  public:
-  explicit TestDriver(const std::string& name) {
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::copy(name.begin(), name.end(), address.sun_path + 1);
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0) << errno;
+  explicit TestDriver(const std::string& path) : path_(path) {
+    listener_ = bind_voice_socket(path.c_str(), &lock_);
+    EXPECT_GE(listener_, 0) << errno;
     EXPECT_EQ(::listen(listener_, 4), 0);
     thread_ = std::thread([this] { serve(); });
   }
@@ -41,6 +40,7 @@ class TestDriver {
     stop_ = true;
     thread_.join();
     ::close(listener_);
+    unbind_voice_socket(path_.c_str(), lock_);
   }
   TestDriver(const TestDriver&) = delete;
   TestDriver& operator=(const TestDriver&) = delete;
@@ -61,47 +61,38 @@ class TestDriver {
     }
     return false;
   }
-  bool take(int fd, char* byte) { return wait_readable(fd) && ::recv(fd, byte, 1, 0) == 1; }
   void serve() {
     while (wait_readable(listener_)) {
       const int fd = ::accept(listener_, nullptr, nullptr);
+      if (fd < 0) {
+        continue;
+      }
       ++connections_;
-      char function = 0;
-      while (take(fd, &function)) {
-        std::string request(1, function);
-        char byte = 0;
-        if (function == 0x00) {
-          while (byte != '$' && take(fd, &byte)) {
-            request += byte;
-          }
-        } else if (function == 0x01 || function == 0x02) {
-          for (int i = 0; i < 2 && take(fd, &byte); ++i) {
-            request += byte;
-          }
-        }
+      VoiceCallDecoder decoder;
+      uint8_t byte = 0;
+      while (wait_readable(fd) && ::recv(fd, &byte, 1, 0) == 1) {
         {
           std::lock_guard<std::mutex> lock(mutex_);
-          journal_ += request;
+          journal_ += static_cast<char>(byte);
         }
-        const char reply[2] = {function == 0x62 ? '\x44' : '\0', function == 0x62 ? '\x56' : '\0'};
-        ::send(fd, reply, 2, MSG_NOSIGNAL);
+        if (decoder.take(std::span<const uint8_t>(&byte, 1)) == 1 && decoder.complete()) {
+          const auto reply = encode_voice_word(voice_reply_word(decoder.call().function));
+          ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
       }
       ::close(fd);
     }
   }
 
+  std::string path_;
   int listener_ = -1;
+  int lock_ = -1;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
   std::mutex mutex_;
   std::string journal_;
   std::thread thread_;
 };
-
-std::string voice_test_name() {
-  static int count = 0;
-  return "library-test-voice-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
-}
 
 bool call(uint16_t ax, uint16_t cx, const char* text, uint16_t* answer) {
   IntRegs regs{ax, cx, reinterpret_cast<const uint8_t*>(text)};
@@ -110,17 +101,144 @@ bool call(uint16_t ax, uint16_t cx, const char* text, uint16_t* answer) {
   return done;
 }
 
+// Sets or clears an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+      had_ = true;
+    }
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      ::setenv(name_, old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(VoiceSocket, PlaceFollowsTheEnvironmentAndChecksTheFolder) {
+  ScratchDir scratch;
+  const std::string uid = std::to_string(::getuid());
+  std::filesystem::create_directory("runtime");
+  ::chmod("runtime", 0700);
+  std::filesystem::create_directory("open-runtime");
+  ::chmod("open-runtime", 0755);
+  std::filesystem::create_directories("shared/zedera-voice-" + uid);
+  ::chmod(("shared/zedera-voice-" + uid).c_str(), 0755);
+  std::filesystem::create_directories("elsewhere/zedera-voice-" + uid);
+  ::chmod(("elsewhere/zedera-voice-" + uid).c_str(), 0700);
+  std::filesystem::create_directory("linked");
+  ASSERT_EQ(::symlink((scratch.path() + "/elsewhere/zedera-voice-" + uid).c_str(),
+                      ("linked/zedera-voice-" + uid).c_str()),
+            0);
+  const std::string here = scratch.path();
+  struct Case {
+    const char* name;
+    const char* chosen;   // ZEDERA_VOICE_SOCKET
+    std::string runtime;  // XDG_RUNTIME_DIR
+    std::string temporary;
+    bool make_folder;
+    VoicePlace place;
+    std::string path;
+  };
+  const std::string long_name(120, 'x');
+  const Case cases[] = {
+      {"chosen path", "/some/where.sock", here + "/runtime", here, true, VoicePlace::kFound,
+       "/some/where.sock"},
+      {"chosen path too long", long_name.c_str(), "", here, true, VoicePlace::kTooLong, ""},
+      {"private runtime folder", nullptr, here + "/runtime", here, true, VoicePlace::kFound,
+       here + "/runtime/zedera-voice.sock"},
+      {"runtime folder others may enter", nullptr, here + "/open-runtime", here + "/new", false,
+       VoicePlace::kFound, here + "/new/zedera-voice-" + uid + "/socket"},
+      {"no runtime folder, none made", nullptr, "", here + "/new", false, VoicePlace::kFound,
+       here + "/new/zedera-voice-" + uid + "/socket"},
+      {"folder made", nullptr, "", here, true, VoicePlace::kFound,
+       here + "/zedera-voice-" + uid + "/socket"},
+      {"folder of mode 0755", nullptr, "", here + "/shared", false, VoicePlace::kUnsafeFolder,
+       ""},
+      {"folder that is a link", nullptr, "", here + "/linked", true, VoicePlace::kUnsafeFolder,
+       ""},
+      {"folder that cannot be made", nullptr, "", here + "/missing/deeper", true,
+       VoicePlace::kNoFolder, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv chosen("ZEDERA_VOICE_SOCKET", c.chosen);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime.empty() ? nullptr : c.runtime.c_str());
+    VoiceSocketPath path{};
+    EXPECT_EQ(voice_socket_path(c.make_folder, &path, c.temporary.c_str()), c.place);
+    if (c.place == VoicePlace::kFound) {
+      EXPECT_EQ(std::string(path.data()), c.path);
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat(("zedera-voice-" + uid).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700U) << "the folder is made private";
+}
+
+TEST(VoiceSocket, ADriverHoldsItsNameAndADeadOnesSocketIsReplaced) {
+  ScratchDir scratch;
+  const std::string path = scratch.path() + "/voice.sock";
+  int lock = -1;
+  const int first = bind_voice_socket(path.c_str(), &lock);
+  ASSERT_GE(first, 0);
+  int second_lock = -1;
+  EXPECT_EQ(bind_voice_socket(path.c_str(), &second_lock), -1);
+  EXPECT_EQ(errno, EADDRINUSE) << "a second driver gives way";
+  // A driver that dies leaves its socket file; the lock goes with the process.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int child_lock = -1;
+    ::close(first);
+    ::close(lock);
+    _exit(bind_voice_socket((scratch.path() + "/other.sock").c_str(), &child_lock) >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(std::filesystem::exists(scratch.path() + "/other.sock"));
+  int other_lock = -1;
+  const int replaced = bind_voice_socket((scratch.path() + "/other.sock").c_str(), &other_lock);
+  EXPECT_GE(replaced, 0) << "the dead driver's socket is replaced";
+  ::close(replaced);
+  unbind_voice_socket((scratch.path() + "/other.sock").c_str(), other_lock);
+  // Unbound, the name is free at once.
+  ::close(first);
+  unbind_voice_socket(path.c_str(), lock);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  const int again = bind_voice_socket(path.c_str(), &lock);
+  EXPECT_GE(again, 0);
+  ::close(again);
+  unbind_voice_socket(path.c_str(), lock);
+}
+
 TEST(Voice, CallsOnTheWire) {
-  const std::string name = voice_test_name();
+  ScratchDir scratch;
+  const std::string path = scratch.path() + "/voice.sock";
   PosixHost host;
-  host.set_voice_socket_name(name.c_str());
+  host.set_voice_socket_path(path.c_str());
   ScopedHost use(host);
   uint16_t answer = 0;
   EXPECT_EQ(DOS_GETVECTOR(0xE1), 0U) << "no driver yet";
   EXPECT_FALSE(call(0x6200, 0, nullptr, &answer));
   EXPECT_EQ(answer, 0x6200) << "an ignored call leaves AX";
   {
-    TestDriver driver(name);
+    TestDriver driver(path);
     EXPECT_NE(DOS_GETVECTOR(0xE1), 0U);
     EXPECT_EQ(DOS_GETVECTOR(0x21), 0U);
     ASSERT_TRUE(call(0x6200, 0, nullptr, &answer));
@@ -130,26 +248,39 @@ TEST(Voice, CallsOnTheWire) {
     ASSERT_TRUE(call(0x0100, 0x1234, nullptr, &answer));
     ASSERT_TRUE(call(0x0200, 0x0102, nullptr, &answer));
     EXPECT_NE(DOS_GETVECTOR(0xE1), 0U);
-    ASSERT_TRUE(call(0x6300, 0, nullptr, &answer));
-    EXPECT_EQ(answer, 0);
     EXPECT_FALSE(call(0x5500, 0, nullptr, &answer)) << "no such driver function";
     const std::string endless(2000, 'A');
     EXPECT_FALSE(call(0x0000, 0, endless.c_str(), &answer)) << "no '$' within a request";
+    ASSERT_TRUE(call(0x6300, 0, nullptr, &answer));
+    EXPECT_EQ(answer, 0);
     EXPECT_EQ(driver.journal(), std::string("\x62\x00HEH-LOW$\x01\x34\x12\x02\x02\x01\x63", 17));
     EXPECT_EQ(driver.connections(), 1) << "one connection is kept";
   }
   EXPECT_FALSE(call(0x6200, 0, nullptr, &answer)) << "the driver went away";
   EXPECT_EQ(DOS_GETVECTOR(0xE1), 0U);
-  TestDriver again(name);
+  TestDriver again(path);
   EXPECT_TRUE(call(0x6200, 0, nullptr, &answer)) << "a new driver is found";
   EXPECT_EQ(answer, 0x5644);
+}
+
+TEST(Voice, TheEnvironmentNamesTheSocket) {
+  ScratchDir scratch;
+  const std::string path = scratch.path() + "/chosen.sock";
+  ScopedEnv chosen("ZEDERA_VOICE_SOCKET", path.c_str());
+  TestDriver driver(path);
+  PosixHost host;
+  IntRegs regs{0x6200, 0, nullptr};
+  ASSERT_TRUE(host.voice_call(&regs));
+  EXPECT_EQ(regs.ax, 0x5644);
 }
 
 TEST(Voice, RefusesADriverOfAnotherUser) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "only root can listen as another user";
   }
-  const std::string name = voice_test_name();
+  ScratchDir scratch;
+  ::chmod(scratch.path().c_str(), 0777);
+  const std::string path = scratch.path() + "/voice.sock";
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
@@ -158,12 +289,9 @@ TEST(Voice, RefusesADriverOfAnotherUser) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
       ::_exit(1);
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::copy(name.begin(), name.end(), address.sun_path + 1);
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0) {
+    int lock = -1;
+    const int fd = bind_voice_socket(path.c_str(), &lock);
+    if (fd < 0 || ::chmod(path.c_str(), 0777) != 0 || ::listen(fd, 4) != 0) {
       ::_exit(2);
     }
     const char ok = 'k';
@@ -177,7 +305,7 @@ TEST(Voice, RefusesADriverOfAnotherUser) {
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
   ::close(ready[0]);
   PosixHost host;
-  host.set_voice_socket_name(name.c_str());
+  host.set_voice_socket_path(path.c_str());
   EXPECT_FALSE(host.voice_vector_set());
   IntRegs regs{0x6200, 0, nullptr};
   EXPECT_FALSE(host.voice_call(&regs));

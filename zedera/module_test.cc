@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "library/host_posix.h"
 #include "zedera/test_translation_cases.h"
 #include "zedera/test_voice_server.h"
 #include "zedera/zedera.h"
@@ -81,21 +81,15 @@ class LoadedModule {
 };
 
 bool driver_socket_answers() {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string name = TestVoiceServer::default_name();
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-  if (connected) {
+  const int fd = connect_voice_socket(TestVoiceServer::default_path().c_str());
+  if (fd >= 0) {
     const uint8_t release = 0x63;  // ends a test driver program left behind
     static_cast<void>(send(fd, &release, 1, MSG_NOSIGNAL));
     uint8_t reply[2];
     static_cast<void>(recv(fd, reply, 2, 0));
+    close(fd);
   }
-  close(fd);
-  return connected;
+  return fd >= 0;
 }
 
 class Module : public ::testing::Test {
@@ -106,6 +100,8 @@ class Module : public ::testing::Test {
     folder_ = folder;
     journal_ = (folder_ / "journal").string();
     setenv("ZEDERA_TEST_JOURNAL", journal_.c_str(), 1);
+    // A voice socket of this test's own: tests run side by side.
+    setenv("ZEDERA_VOICE_SOCKET", (folder_ / "voice.sock").c_str(), 1);
     previous_directory_ = fs::current_path();
     fs::current_path(folder_);
     module_ = std::make_unique<LoadedModule>(folder_);
@@ -119,6 +115,7 @@ class Module : public ::testing::Test {
     }
     fs::current_path(previous_directory_);
     unsetenv("ZEDERA_TEST_JOURNAL");
+    unsetenv("ZEDERA_VOICE_SOCKET");
     fs::remove_all(folder_);
   }
 

@@ -9,21 +9,12 @@
 #include <span>
 
 #include "library/host.h"
+#include "library/voice_wire.h"
 #include "zedera/rules_format.h"
 
 // --- driver link -------------------------------------------------------------
 
-inline constexpr uint8_t kVoiceInterrupt = 0xE1;
-inline constexpr uint16_t kVoiceIdentification = 0x5644;  // the driver's answer to identify
-
-// The driver's functions, in AH.
-enum class VoiceFunction : uint8_t {
-  SPEAK = 0x00,      // DS:BX a '$'-terminated phoneme string
-  SET_PITCH = 0x01,  // CX the value
-  SET_RATE = 0x02,   // CX the value
-  IDENTIFY = 0x62,   // answers the identification word in AX
-  RELEASE = 0x63,
-};
+inline constexpr uint8_t kVoiceInterrupt = 0xE1;  // its functions: library/voice_wire.h
 
 // The driver path: at most 81 characters, then a byte that is always NUL.
 inline constexpr uint16_t kDriverPathChars = 81;

@@ -1,12 +1,11 @@
 // The test voice driver: a poll loop over the listening socket, its clients and a
-// wake pipe. Each client's bytes are gathered until a request is complete.
+// wake pipe. Each client's bytes are taken apart by its own call decoder.
 
 #include "zedera/test_voice_server.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <span>
+
+#include "library/host_posix.h"
+#include "library/voice_wire.h"
 
 namespace {
 
@@ -47,33 +50,23 @@ std::string shown(const std::string& text) {
 
 }  // namespace
 
-std::string TestVoiceServer::default_name() { return "zedera-voice-" + std::to_string(::getuid()); }
+std::string TestVoiceServer::default_path() {
+  VoiceSocketPath path{};
+  return voice_socket_path(true, &path) == VoicePlace::kFound ? path.data() : "";
+}
 
 TestVoiceServer::TestVoiceServer(Options options) : options_(std::move(options)) {
-  if (options_.socket_name.empty()) options_.socket_name = default_name();
+  if (options_.socket_path.empty()) options_.socket_path = default_path();
 }
 
 TestVoiceServer::~TestVoiceServer() { stop(); }
 
 bool TestVoiceServer::listen() {
-  listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) {
-    error_ = std::strerror(errno);
-    return false;
-  }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string& name = options_.socket_name;
-  if (name.size() + 1 > sizeof address.sun_path) {
-    error_ = "socket name too long";
-    return false;
-  }
-  std::memcpy(address.sun_path + 1, name.data(), name.size());  // sun_path[0] 0: abstract
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-      ::listen(listener_, 16) != 0) {
-    error_ = std::string("cannot listen on @") + name + ": " + std::strerror(errno);
-    ::close(listener_);
+  const std::string& path = options_.socket_path;
+  listener_ = bind_voice_socket(path.c_str(), &lock_);
+  if (listener_ < 0 || ::listen(listener_, 16) != 0) {
+    error_ = "cannot listen on " + path + ": " + std::strerror(errno);
+    if (listener_ >= 0) ::close(listener_);
     listener_ = -1;
     return false;
   }
@@ -93,66 +86,44 @@ void TestVoiceServer::note(const std::string& line) {
 
 // Takes what the client sent and answers every complete request in it.
 TestVoiceServer::Outcome TestVoiceServer::handle(Client& client) {
-  char chunk[4096];
+  uint8_t chunk[4096];
   ssize_t got = 0;
   do {
     got = ::recv(client.fd, chunk, sizeof chunk, 0);
   } while (got < 0 && errno == EINTR);
   if (got <= 0) return Outcome::GONE;
-  client.pending.append(chunk, static_cast<size_t>(got));
-  size_t used = 0;
+  std::span<const uint8_t> bytes(chunk, static_cast<size_t>(got));
   Outcome outcome = Outcome::KEEP;
-  while (used < client.pending.size() && outcome == Outcome::KEEP) {
-    const auto function = static_cast<uint8_t>(client.pending[used]);
+  while (!bytes.empty() && outcome == Outcome::KEEP) {
+    bytes = bytes.subspan(client.decoder->take(bytes));
+    if (!client.decoder->complete()) break;
+    const VoiceCallDecoder::Call call = client.decoder->call();
+    const VoiceFunctionFacts* facts = voice_function_facts(call.function);
     std::string line;
-    uint16_t answer = 0;
-    size_t length = 1;
-    switch (function) {
-      case 0x00: {
-        const size_t dollar = client.pending.find('$', used + 1);
-        if (dollar == std::string::npos) {
-          length = 0;  // not complete yet
-          break;
-        }
-        length = dollar + 1 - used;
-        if (options_.record) line = "speak " + client.pending.substr(used + 1, dollar - used - 1);
-        break;
-      }
-      case 0x01:
-      case 0x02: {
-        if (client.pending.size() - used < 3) {
-          length = 0;
-          break;
-        }
-        length = 3;
-        const auto low = static_cast<uint8_t>(client.pending[used + 1]);
-        const auto high = static_cast<uint8_t>(client.pending[used + 2]);
-        line = std::string(function == 0x01 ? "pitch " : "rate ") + std::to_string(low | high << 8);
-        break;
-      }
-      case 0x62:
-        line = "identify";
-        answer = options_.identification;
-        break;
-      case 0x63:
-        line = "release";
-        if (options_.end_on_release) outcome = Outcome::END;
-        break;
-      default: {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02x", function);
-        line = std::string("unknown ") + hex;
-        break;
-      }
+    if (facts == nullptr) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02x", call.function);
+      line = std::string("unknown ") + hex;
+    } else if (facts->payload == VoicePayload::kDollarText) {
+      // Without its '$'.
+      if (options_.record) line = "speak " + std::string(call.text.begin(), call.text.end() - 1);
+    } else if (facts->payload == VoicePayload::kWord) {
+      line = std::string(facts->function == VoiceFunction::SET_PITCH ? "pitch " : "rate ") +
+             std::to_string(call.value);
+    } else {
+      line = facts->name;
     }
-    if (length == 0) break;
-    used += length;
+    uint16_t answer = voice_reply_word(call.function);
+    if (call.function == static_cast<uint8_t>(VoiceFunction::IDENTIFY)) {
+      answer = options_.identification;
+    }
+    if (call.function == static_cast<uint8_t>(VoiceFunction::RELEASE) && options_.end_on_release) {
+      outcome = Outcome::END;
+    }
     note(line);
-    const uint8_t reply[2] = {static_cast<uint8_t>(answer & 0xFF),
-                              static_cast<uint8_t>(answer >> 8)};
-    if (!write_exactly(client.fd, reply, 2)) return Outcome::GONE;
+    const std::array<uint8_t, kVoiceReplySize> reply = encode_voice_word(answer);
+    if (!write_exactly(client.fd, reply.data(), reply.size())) return Outcome::GONE;
   }
-  client.pending.erase(0, used);
   return outcome;
 }
 
@@ -184,12 +155,20 @@ void TestVoiceServer::serve() {
     clients = std::move(kept);
     if (running && (fds[1].revents & POLLIN)) {
       const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) clients.push_back(Client{fd, {}});
+      if (fd >= 0) clients.push_back(Client{fd, std::make_unique<VoiceCallDecoder>()});
     }
   }
   for (const Client& client : clients) ::close(client.fd);
-  if (listener_ >= 0) ::close(listener_);
+  close_listener();
+}
+
+void TestVoiceServer::close_listener() {
+  if (listener_ >= 0) {
+    ::close(listener_);
+    unbind_voice_socket(options_.socket_path.c_str(), lock_);
+  }
   listener_ = -1;
+  lock_ = -1;
 }
 
 bool TestVoiceServer::start() {
@@ -208,8 +187,7 @@ void TestVoiceServer::stop() {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
-  if (listener_ >= 0) ::close(listener_);
-  listener_ = -1;
+  close_listener();
 }
 
 std::vector<std::string> TestVoiceServer::calls() const {

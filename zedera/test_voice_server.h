@@ -1,19 +1,21 @@
-// A voice driver for tests: listens on the driver socket (abstract namespace, wire
-// form of one call per request, a 16-bit answer), records every call and answers
-// identify with a chosen word. Runs in a thread of a test or as the body of the test
+// A voice driver for tests: listens on the driver socket (the wire form of
+// library/voice_wire.h), records every call and answers identify with a chosen word. Runs in a thread of a test or as the body of the test
 // driver programs. Test code only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "library/voice_wire.h"
+
 class TestVoiceServer {
  public:
   struct Options {
-    std::string socket_name;           // empty: "zedera-voice-" and the user id
+    std::string socket_path;           // empty: where voice_socket_path says
     uint16_t identification = 0x5644;  // the answer to identify
     bool end_on_release = false;       // a program ends after release
     std::string journal;               // file that gets one line per call; empty: none
@@ -43,20 +45,22 @@ class TestVoiceServer {
   void clear();
   const std::string& error() const { return error_; }
 
-  // The default socket name of this user.
-  static std::string default_name();
+  // The socket path of this user's driver (its folder made when missing).
+  static std::string default_path();
 
  private:
   struct Client {
     int fd;
-    std::string pending;  // bytes of a request not yet complete
+    std::unique_ptr<VoiceCallDecoder> decoder;
   };
   enum class Outcome { KEEP, GONE, END };
   Outcome handle(Client& client);
   void note(const std::string& line);
+  void close_listener();
 
   Options options_;
   int listener_ = -1;
+  int lock_ = -1;
   int wake_[2] = {-1, -1};
   std::thread thread_;
   mutable std::mutex mutex_;

@@ -91,14 +91,14 @@ BENCHMARK(BM_TranslateCounted)->Unit(benchmark::kMillisecond);
 void BM_TranslateThroughSocket(benchmark::State& state) {
   const std::string& text = english_text();
   TestVoiceServer::Options options;
-  options.socket_name = "zedera-bench-" + std::to_string(getpid());
+  options.socket_path = "/tmp/zedera-bench-" + std::to_string(getpid()) + ".sock";
   options.record = false;
   TestVoiceServer driver(options);
   if (!driver.start()) {
     state.SkipWithError(driver.error().c_str());
     return;
   }
-  posix_host().set_voice_socket_name(options.socket_name.c_str());
+  posix_host().set_voice_socket_path(options.socket_path.c_str());
   if (!OPEN_TALK()) {
     state.SkipWithError("no driver");
     return;
@@ -109,7 +109,7 @@ void BM_TranslateThroughSocket(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * word_count(text));
   state.counters["speak_calls"] =
       static_cast<double>(driver.call_count() - before) / static_cast<double>(state.iterations());
-  posix_host().set_voice_socket_name("");
+  posix_host().set_voice_socket_path("");
 }
 BENCHMARK(BM_TranslateThroughSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,120 +1,35 @@
 // The voice socket served with poll(): any number of connections, each with its own
-// reader, so a slow or vanished peer never holds up the others.
+// decoder and input, so a slow, waiting or vanished peer never holds up the others.
 #include "tools/voice/server.h"
 
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "library/host_posix.h"
 #include "tools/voice/speech.h"
 
-std::string voice_socket_name(uid_t uid) { return "zedera-voice-" + std::to_string(uid); }
-
-int bind_voice_socket(const std::string& name, std::string* error) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (name.size() + 1 > sizeof address.sun_path) {
-    *error = "socket name too long";
-    return -1;
+std::string describe_unfinished(const VoiceCallDecoder& decoder) {
+  if (!decoder.mid_call()) {
+    return "nothing";
   }
-  std::memcpy(address.sun_path + 1, name.data(), name.size());  // sun_path[0] 0: abstract
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    *error = std::string("cannot make a socket: ") + std::strerror(errno);
-    return -1;
+  const size_t received = decoder.payload_received();
+  if (decoder.function() == static_cast<uint8_t>(VoiceFunction::SPEAK)) {
+    return "speak, " + std::to_string(received) + " bytes of its string";
   }
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-    *error = errno == EADDRINUSE
-                 ? "another voice driver already listens on @" + name
-                 : std::string("cannot bind @") + name + ": " + std::strerror(errno);
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool start_listening(int fd, std::string* error) {
-  if (::listen(fd, 16) != 0) {
-    *error = std::string("cannot listen: ") + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-uint16_t reply_word(const Call& call) { return call.function == kIdentify ? kIdentification : 0; }
-
-bool CallReader::feed(const uint8_t* bytes, size_t count,
-                      const std::function<bool(const Call&)>& on_call) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t b = bytes[i];
-    bool complete = false;
-    switch (state_) {
-      case State::kFunction:
-        call_ = Call{};
-        call_.function = b;
-        speak_bytes_ = 0;
-        if (b == kSpeak) {
-          state_ = State::kSpeakText;
-        } else if (b == kSetPitch || b == kSetRate) {
-          state_ = State::kValueLow;
-        } else {
-          complete = true;
-        }
-        break;
-      case State::kSpeakText:
-        if (b == '$') {
-          call_.text += '$';
-          complete = true;
-        } else if (speak_bytes_ < kSpeakLimit) {
-          call_.text += static_cast<char>(b);
-          ++speak_bytes_;
-        } else {
-          call_.cut = true;
-          ++speak_bytes_;
-        }
-        break;
-      case State::kValueLow:
-        call_.value = b;
-        state_ = State::kValueHigh;
-        break;
-      case State::kValueHigh:
-        call_.value = static_cast<uint16_t>(call_.value | (b << 8));
-        complete = true;
-        break;
-    }
-    if (complete) {
-      state_ = State::kFunction;
-      if (!on_call(call_)) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-std::string CallReader::unfinished() const {
-  switch (state_) {
-    case State::kSpeakText:
-      return "speak, " + std::to_string(speak_bytes_) + " bytes of its string";
-    case State::kValueLow:
-      return call_.function == kSetPitch ? "set pitch, no byte of its value"
-                                         : "set rate, no byte of its value";
-    case State::kValueHigh:
-      return call_.function == kSetPitch ? "set pitch, 1 byte of its value"
-                                         : "set rate, 1 byte of its value";
-    case State::kFunction:
-      break;
-  }
-  return "nothing";
+  const VoiceFunctionFacts* facts = voice_function_facts(decoder.function());
+  return std::string(facts != nullptr ? facts->name : "a call") + ", " +
+         (received == 0 ? "no byte" : "1 byte") + " of its value";
 }
 
 void Journal::line(const std::string& text) {
@@ -156,31 +71,23 @@ std::string hex_word(uint16_t value) {
 
 }  // namespace
 
-std::string describe_call(const Call& call, uint16_t reply) {
+std::string describe_call(const VoiceCallDecoder::Call& call, uint16_t reply) {
+  const VoiceFunctionFacts* facts = voice_function_facts(call.function);
   std::string text;
-  switch (call.function) {
-    case kSpeak:
-      text = "speak " + journal_quote(call.text);
-      break;
-    case kSetPitch:
-      text = "set pitch " + std::to_string(call.value);
-      break;
-    case kSetRate:
-      text = "set rate " + std::to_string(call.value);
-      break;
-    case kIdentify:
-      text = "identify";
-      break;
-    case kRelease:
-      text = "release";
-      break;
-    default:
-      text = "function " + hex_word(call.function).replace(2, 2, "");
-      break;
+  if (facts == nullptr) {
+    text = "function " + hex_word(call.function).replace(2, 2, "");
+  } else if (facts->payload == VoicePayload::kDollarText) {
+    text = std::string(facts->name) + " " +
+           journal_quote(std::string_view(reinterpret_cast<const char*>(call.text.data()),
+                                          call.text.size()));
+  } else if (facts->payload == VoicePayload::kWord) {
+    text = std::string(facts->name) + " " + std::to_string(call.value);
+  } else {
+    text = facts->name;
   }
   text += " -> " + hex_word(reply);
   if (call.cut) {
-    text += " (string cut at " + std::to_string(kSpeakLimit) + " bytes)";
+    text += " (string cut at " + std::to_string(VoiceCallDecoder::kTextLimit) + " bytes)";
   }
   return text;
 }
@@ -190,7 +97,11 @@ namespace {
 struct Connection {
   int fd = -1;
   pid_t pid = 0;
-  CallReader reader;
+  VoiceCallDecoder decoder;
+  std::array<uint8_t, 4096> input{};  // received and not yet decoded
+  size_t input_at = 0;
+  size_t input_end = 0;
+  bool parked = false;   // the decoder holds a call the queue had no room for
   bool closing = false;
 };
 
@@ -201,8 +112,7 @@ std::string peer_name(pid_t pid, uid_t uid) {
 // The answer goes out whole or the connection is given up: a peer that does not read
 // its answers has left the protocol.
 bool send_reply(int fd, uint16_t reply) {
-  const std::array<uint8_t, 2> bytes = {static_cast<uint8_t>(reply),
-                                        static_cast<uint8_t>(reply >> 8)};
+  const std::array<uint8_t, kVoiceReplySize> bytes = encode_voice_word(reply);
   ssize_t n = -1;
   do {
     n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -210,152 +120,256 @@ bool send_reply(int fd, uint16_t reply) {
   return n == static_cast<ssize_t>(bytes.size());
 }
 
-void accept_peers(int listen_fd, std::vector<Connection>& connections, Journal& journal) {
+class Server {
+ public:
+  Server(ServeSetup setup, Speech& speech, Journal& journal)
+      : setup_(std::move(setup)), speech_(speech), journal_(journal) {}
+  int run();
+
+ private:
+  void accept_peers();
+  void serve_buffered(Connection& connection);
+  bool deliver(Connection& connection);
+  void receive(Connection& connection);
+  void give_up_name();
+  size_t open_connections() const;
+
+  ServeSetup setup_;
+  Speech& speech_;
+  Journal& journal_;
+  std::vector<std::unique_ptr<Connection>> connections_;
+  bool released_ = false;
+  bool ever_connected_ = false;
+  int result_ = -1;
+};
+
+void Server::accept_peers() {
   for (;;) {
-    const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = ::accept4(setup_.listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       return;  // EAGAIN: no one else is waiting (other errors: try again on the next poll)
     }
     ucred peer{};
     socklen_t length = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof peer) {
-      journal.note("refused a peer whose user is unknown");
+      journal_.note("refused a peer whose user is unknown");
       ::close(fd);
       continue;
     }
     if (peer.uid != ::getuid()) {
-      journal.note("refused " + peer_name(peer.pid, peer.uid) + ": another user");
+      journal_.note("refused " + peer_name(peer.pid, peer.uid) + ": another user");
       ::close(fd);
       continue;
     }
-    if (connections.size() >= kMaxConnections) {
-      journal.note("refused " + peer_name(peer.pid, peer.uid) + ": too many connections");
+    if (connections_.size() >= kMaxConnections) {
+      journal_.note("refused " + peer_name(peer.pid, peer.uid) + ": too many connections");
       ::close(fd);
       continue;
     }
-    journal.note(peer_name(peer.pid, peer.uid) + " connected");
-    Connection connection;
-    connection.fd = fd;
-    connection.pid = peer.pid;
-    connections.push_back(std::move(connection));
+    journal_.note(peer_name(peer.pid, peer.uid) + " connected");
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    connection->pid = peer.pid;
+    connections_.push_back(std::move(connection));
+    ever_connected_ = true;
   }
+}
+
+size_t Server::open_connections() const {
+  size_t count = 0;
+  for (const auto& connection : connections_) {
+    count += connection->closing ? 0 : 1;
+  }
+  return count;
+}
+
+// The name goes at once, so that the next open starts a new driver.
+void Server::give_up_name() {
+  if (setup_.listen_fd >= 0) {
+    ::close(setup_.listen_fd);
+    setup_.listen_fd = -1;
+    unbind_voice_socket(setup_.socket_path.c_str(), setup_.lock_fd);
+    setup_.lock_fd = -1;
+  }
+}
+
+// Carries out the decoder's complete call and answers it; false when the queue had no
+// room (the call stays parked) or the connection ended.
+bool Server::deliver(Connection& connection) {
+  const VoiceCallDecoder::Call call = connection.decoder.call();
+  const uint16_t reply = voice_reply_word(call.function);
+  bool taken = true;
+  switch (static_cast<VoiceFunction>(call.function)) {
+    case VoiceFunction::SPEAK:
+      taken = speech_.speak(
+          std::string_view(reinterpret_cast<const char*>(call.text.data()), call.text.size()));
+      break;
+    case VoiceFunction::SET_PITCH:
+      taken = speech_.set_pitch(call.value);
+      break;
+    case VoiceFunction::SET_RATE:
+      taken = speech_.set_rate(call.value);
+      break;
+    case VoiceFunction::RELEASE: {
+      give_up_name();
+      released_ = true;
+      const size_t others = open_connections() - 1;
+      if (others > 0) {
+        journal_.note("release with " + std::to_string(others) +
+                      " other hosts connected: the driver ends when they have left");
+      } else {
+        if (setup_.order == ReleaseOrder::kDrainThenReply) {
+          speech_.finish(true);
+        }
+        result_ = 0;
+      }
+      break;
+    }
+    case VoiceFunction::IDENTIFY:
+      break;
+  }
+  if (!taken) {
+    connection.parked = true;
+    return false;
+  }
+  connection.parked = false;
+  journal_.line(describe_call(call, reply));
+  if (!send_reply(connection.fd, reply)) {
+    journal_.note("peer pid " + std::to_string(connection.pid) +
+                  " does not take its answers: connection closed");
+    connection.closing = true;
+    return false;
+  }
+  return result_ < 0;
+}
+
+// Serves the calls already received, up to the first the queue has no room for.
+void Server::serve_buffered(Connection& connection) {
+  if (connection.closing || (connection.parked && !deliver(connection))) {
+    return;
+  }
+  while (!connection.closing && result_ < 0 && connection.input_at < connection.input_end) {
+    connection.input_at += connection.decoder.take(std::span<const uint8_t>(
+        connection.input.data() + connection.input_at, connection.input_end - connection.input_at));
+    if (connection.decoder.complete() && !deliver(connection)) {
+      return;
+    }
+  }
+}
+
+void Server::receive(Connection& connection) {
+  const ssize_t n = ::recv(connection.fd, connection.input.data(), connection.input.size(), 0);
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+    return;
+  }
+  if (n <= 0) {
+    if (connection.decoder.mid_call()) {
+      journal_.note("peer pid " + std::to_string(connection.pid) +
+                    " left in the middle of a call (" + describe_unfinished(connection.decoder) +
+                    "): the call is dropped");
+    } else {
+      journal_.note("peer pid " + std::to_string(connection.pid) + " left");
+    }
+    connection.closing = true;
+    return;
+  }
+  connection.input_at = 0;
+  connection.input_end = static_cast<size_t>(n);
+}
+
+int Server::run() {
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<pollfd> polled;
+  std::vector<Connection*> polled_connections;
+  while (result_ < 0) {
+    for (size_t i = 0; i < connections_.size() && result_ < 0; ++i) {
+      serve_buffered(*connections_[i]);
+    }
+    for (size_t i = connections_.size(); i-- > 0;) {
+      if (connections_[i]->closing) {
+        ::close(connections_[i]->fd);
+        connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    if (result_ >= 0) {
+      break;
+    }
+    if (connections_.empty() && released_) {
+      journal_.note("the last host has left after release");
+      result_ = 0;
+      break;
+    }
+    if (connections_.empty() && setup_.private_driver && ever_connected_) {
+      journal_.note("the last host of this private driver has left");
+      result_ = 0;
+      break;
+    }
+    int timeout_ms = -1;
+    if (setup_.private_driver && !ever_connected_) {
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - started);
+      timeout_ms = static_cast<int>(std::max<int64_t>(0, kPrivateWaitSeconds * 1000 - waited.count()));
+      if (timeout_ms == 0) {
+        journal_.note("no host came to this private driver: it ends");
+        result_ = 0;
+        break;
+      }
+    }
+    polled.clear();
+    polled_connections.clear();
+    polled.push_back(pollfd{setup_.signal_fd, POLLIN, 0});
+    polled.push_back(pollfd{speech_.room_fd(), POLLIN, 0});
+    polled.push_back(pollfd{setup_.listen_fd, POLLIN, 0});
+    for (const auto& connection : connections_) {
+      // A connection waits while its call is parked or its bytes are not all served.
+      if (!connection->parked && connection->input_at >= connection->input_end) {
+        polled.push_back(pollfd{connection->fd, POLLIN, 0});
+        polled_connections.push_back(connection.get());
+      }
+    }
+    if (::poll(polled.data(), polled.size(), timeout_ms) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      journal_.note(std::string("poll failed: ") + std::strerror(errno));
+      result_ = 1;
+      break;
+    }
+    if (polled[0].revents != 0) {
+      signalfd_siginfo info{};
+      const ssize_t n = ::read(setup_.signal_fd, &info, sizeof info);
+      journal_.note("signal " + std::to_string(n == sizeof info ? info.ssi_signo : 0u) +
+                    ": the driver ends");
+      result_ = 1;
+      break;
+    }
+    if (polled[1].revents != 0) {
+      speech_.read_room();
+    }
+    // Only the connections that were polled; new ones are read on the next round.
+    for (size_t i = 0; i < polled_connections.size(); ++i) {
+      if (polled[i + 3].revents != 0) {
+        receive(*polled_connections[i]);
+      }
+    }
+    if (setup_.listen_fd >= 0 && polled[2].revents != 0) {
+      accept_peers();
+    }
+  }
+  give_up_name();
+  if (result_ != 0) {
+    // Ended by a signal: a file gets the speech already queued, a loudspeaker stops.
+    speech_.finish(setup_.order == ReleaseOrder::kDrainThenReply);
+  }
+  for (const auto& connection : connections_) {
+    ::close(connection->fd);
+  }
+  return result_;
 }
 
 }  // namespace
 
-int serve(int listen_fd, int signal_fd, Speech& speech, Journal& journal, ReleaseOrder order) {
-  std::vector<Connection> connections;
-  std::vector<pollfd> polled;
-  int result = -1;
-  while (result < 0) {
-    polled.clear();
-    polled.push_back(pollfd{listen_fd, POLLIN, 0});
-    polled.push_back(pollfd{signal_fd, POLLIN, 0});
-    for (const Connection& connection : connections) {
-      polled.push_back(pollfd{connection.fd, POLLIN, 0});
-    }
-    if (::poll(polled.data(), polled.size(), -1) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      journal.note(std::string("poll failed: ") + std::strerror(errno));
-      result = 1;
-      break;
-    }
-    if (polled[1].revents != 0) {
-      signalfd_siginfo info{};
-      const ssize_t n = ::read(signal_fd, &info, sizeof info);
-      journal.note("signal " + std::to_string(n == sizeof info ? info.ssi_signo : 0u) +
-                   ": the driver ends");
-      result = 1;
-      break;
-    }
-    // Only the connections that were polled; new ones are read on the next round.
-    const size_t polled_connections = connections.size();
-    if (polled[0].revents != 0) {
-      accept_peers(listen_fd, connections, journal);
-    }
-    for (size_t i = 0; i < polled_connections && result < 0; ++i) {
-      Connection& connection = connections[i];
-      const short events = polled[i + 2].revents;
-      if (events == 0) {
-        continue;
-      }
-      std::array<uint8_t, 4096> buffer{};
-      const ssize_t n = ::recv(connection.fd, buffer.data(), buffer.size(), 0);
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-        continue;
-      }
-      if (n <= 0) {
-        if (connection.reader.mid_call()) {
-          journal.note("peer pid " + std::to_string(connection.pid) +
-                       " left in the middle of a call (" + connection.reader.unfinished() +
-                       "): the call is dropped");
-        } else {
-          journal.note("peer pid " + std::to_string(connection.pid) + " left");
-        }
-        connection.closing = true;
-        continue;
-      }
-      connection.reader.feed(buffer.data(), static_cast<size_t>(n), [&](const Call& call) {
-        const uint16_t reply = reply_word(call);
-        switch (call.function) {
-          case kSpeak:
-            if (!speech.speak(call.text)) {
-              journal.note("the speech queue is full: a speak string is dropped");
-            }
-            break;
-          case kSetPitch:
-            speech.set_pitch(call.value);
-            break;
-          case kSetRate:
-            speech.set_rate(call.value);
-            break;
-          case kRelease:
-            // The name goes at once, so the next open starts a new driver.
-            ::close(listen_fd);
-            listen_fd = -1;
-            if (order == ReleaseOrder::kDrainThenReply) {
-              speech.finish(true);
-            }
-            send_reply(connection.fd, reply);
-            journal.line(describe_call(call, reply));
-            if (order == ReleaseOrder::kReplyThenDrain) {
-              speech.finish(true);
-            }
-            result = 0;
-            return false;
-          default:
-            break;
-        }
-        if (!send_reply(connection.fd, reply)) {
-          journal.line(describe_call(call, reply));
-          journal.note("peer pid " + std::to_string(connection.pid) +
-                       " does not take its answers: connection closed");
-          connection.closing = true;
-          return false;
-        }
-        journal.line(describe_call(call, reply));
-        return true;
-      });
-    }
-    for (size_t i = connections.size(); i-- > 0;) {
-      if (connections[i].closing) {
-        ::close(connections[i].fd);
-        connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
-      }
-    }
-  }
-  if (listen_fd >= 0) {
-    ::close(listen_fd);
-  }
-  if (result != 0) {
-    // Ended by a signal: a file gets the speech already queued, a loudspeaker stops.
-    speech.finish(order == ReleaseOrder::kDrainThenReply);
-  }
-  for (const Connection& connection : connections) {
-    ::close(connection.fd);
-  }
-  journal.note("the voice driver ends");
-  return result;
+int serve(ServeSetup setup, Speech& speech, Journal& journal) {
+  Server server(std::move(setup), speech, journal);
+  return server.run();
 }

@@ -3,7 +3,10 @@
 #include "tools/voice/speech.h"
 
 #include <espeak-ng/speak_lib.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -33,7 +36,12 @@ int espeak_pitch(uint16_t value) { return value > 100 ? 100 : value; }
 
 const char* espeak_version() { return espeak_Info(nullptr); }
 
-Speech::~Speech() { finish(false); }
+Speech::~Speech() {
+  finish(false);
+  if (room_fd_ >= 0) {
+    ::close(room_fd_);
+  }
+}
 
 bool Speech::start(SoundOutput output, WavFile* wav, Note note, std::string* error) {
   output_ = output;
@@ -71,32 +79,54 @@ bool Speech::start(SoundOutput output, WavFile* wav, Note note, std::string* err
     wav_->set_sample_rate(static_cast<uint32_t>(sample_rate));
     wav_->flush_header();
   }
+  room_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (room_fd_ < 0) {
+    *error = "cannot make an event counter";
+    espeak_Terminate();
+    return false;
+  }
   started_ = true;
   thread_ = std::thread([this] { run(); });
   return true;
 }
 
-bool Speech::speak(std::string_view dollar_text) {
+namespace {
+
+size_t cost_of(const std::string& text) { return text.size() + kItemCost; }
+
+}  // namespace
+
+bool Speech::push(Item item) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (stopping_ || queued_bytes_ + dollar_text.size() > kQueueLimit) {
+  const size_t cost = cost_of(item.text);
+  if (stopping_ || queued_bytes_ + cost > kQueueLimit) {
     return false;
   }
-  queue_.push_back(Item{Item::Kind::kText, std::string(dollar_text), 0});
-  queued_bytes_ += dollar_text.size();
+  queue_.push_back(std::move(item));
+  queued_bytes_ += cost;
+  peak_bytes_ = std::max(peak_bytes_, queued_bytes_);
   wake_.notify_one();
   return true;
 }
 
-void Speech::set_rate(uint16_t value) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  queue_.push_back(Item{Item::Kind::kRate, {}, value});
-  wake_.notify_one();
+bool Speech::speak(std::string_view dollar_text) {
+  return push(Item{Item::Kind::kText, std::string(dollar_text), 0});
 }
 
-void Speech::set_pitch(uint16_t value) {
+bool Speech::set_rate(uint16_t value) { return push(Item{Item::Kind::kRate, {}, value}); }
+
+bool Speech::set_pitch(uint16_t value) { return push(Item{Item::Kind::kPitch, {}, value}); }
+
+void Speech::read_room() {
+  uint64_t count = 0;
+  if (room_fd_ >= 0 && ::read(room_fd_, &count, sizeof count) < 0) {
+    // nothing to clear
+  }
+}
+
+size_t Speech::peak_queued() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  queue_.push_back(Item{Item::Kind::kPitch, {}, value});
-  wake_.notify_one();
+  return peak_bytes_;
 }
 
 void Speech::finish(bool drain) {
@@ -142,9 +172,11 @@ void Speech::run() {
       }
       item = std::move(queue_.front());
       queue_.pop_front();
-      if (item.kind == Item::Kind::kText) {
-        queued_bytes_ -= item.text.size();
-      }
+      queued_bytes_ -= cost_of(item.text);
+    }
+    const uint64_t one = 1;
+    if (::write(room_fd_, &one, sizeof one) < 0) {
+      // the counter is already readable
     }
     switch (item.kind) {
       case Item::Kind::kText:

@@ -32,8 +32,11 @@ const char* espeak_version();
 
 inline constexpr int kNormalRate = 175;
 inline constexpr int kNormalPitch = 50;
-// Queued speech above this many bytes is dropped rather than kept without bound.
-inline constexpr size_t kQueueLimit = 64 * 1024;
+// The queue holds at most this many bytes: each speak string's length and, for every
+// item, kItemCost more (a rate or a pitch is an item too). A full queue takes nothing
+// until the thread has made room: the driver then holds back its answer.
+inline constexpr size_t kQueueLimit = 16 * 1024;
+inline constexpr size_t kItemCost = 32;
 // An utterance is handed to the synthesizer at a sentence end, before a change of
 // rate or pitch, at this size, or once no speech has come for kIdleMilliseconds.
 inline constexpr size_t kUtteranceLimit = 2000;
@@ -54,11 +57,16 @@ class Speech {
   // missing audio device is found here. False, with the reason in *error, when
   // espeak-ng cannot be set up or the audio device cannot be opened.
   bool start(SoundOutput output, WavFile* wav, Note note, std::string* error);
-  // Queue a speak string, a rate or a pitch. speak gives false when the queue is full
-  // and the string was dropped.
-  bool speak(std::string_view dollar_text);
-  void set_rate(uint16_t value);
-  void set_pitch(uint16_t value);
+  // Queue a speak string, a rate or a pitch. False when the queue has no room for it
+  // (or the thread is ending): nothing was queued; try again once room_fd() is readable.
+  [[nodiscard]] bool speak(std::string_view dollar_text);
+  [[nodiscard]] bool set_rate(uint16_t value);
+  [[nodiscard]] bool set_pitch(uint16_t value);
+  // Readable after the thread has taken an item off the queue; read_room() clears it.
+  int room_fd() const { return room_fd_; }
+  void read_room();
+  // The most the queue has held, in bytes as counted against kQueueLimit.
+  size_t peak_queued() const;
   // Ends the thread: with drain, everything queued is spoken (or written) first;
   // without it, the queue is dropped. Safe to call twice.
   void finish(bool drain);
@@ -73,6 +81,7 @@ class Speech {
     uint16_t value = 0;
   };
 
+  bool push(Item item);
   void run();
   void say(const std::string& espeak_text);
 
@@ -82,10 +91,12 @@ class Speech {
   bool audio_failed_ = false;
   bool wav_failed_ = false;
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Item> queue_;
   size_t queued_bytes_ = 0;
+  size_t peak_bytes_ = 0;
+  int room_fd_ = -1;  // an eventfd
   bool stopping_ = false;
   bool drain_ = true;
   std::thread thread_;

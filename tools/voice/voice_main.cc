@@ -17,15 +17,19 @@
 // 0 to 100 (normal 50); values beyond are cut (speech.h).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "library/host_posix.h"
 #include "tools/voice/server.h"
 #include "tools/voice/speech.h"
 #include "tools/voice/wav.h"
@@ -142,6 +146,12 @@ void detach_from_starter() {
   }
 }
 
+// The most memory the driver has used, in kilobytes.
+long peak_kilobytes() {
+  rusage usage{};
+  return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,13 +176,40 @@ int main(int argc, char** argv) {
   }
 
   // The name first: a second driver gives up before it touches any file.
-  const std::string name = voice_socket_name(::getuid());
-  std::string error;
-  const int listen_fd = bind_voice_socket(name, &error);
-  if (listen_fd < 0) {
-    std::fprintf(stderr, "VOICE.EXE: %s\n", error.c_str());
+  VoiceSocketPath path{};
+  const VoicePlace place = voice_socket_path(true, &path);
+  if (place != VoicePlace::kFound) {
+    std::fprintf(stderr, "VOICE.EXE: no place for the voice socket %s: %s\n", path.data(),
+                 voice_place_text(place));
     return 1;
   }
+  const std::string name = path.data();
+  // The driver leaves its directory; the name is removed by its full path.
+  std::string full_name = name;
+  if (name[0] != '/') {
+    std::array<char, 4096> cwd{};
+    if (::getcwd(cwd.data(), cwd.size()) != nullptr) {
+      full_name = std::string(cwd.data()) + "/" + name;
+    }
+  }
+  int lock_fd = -1;
+  const int listen_fd = bind_voice_socket(name.c_str(), &lock_fd);
+  if (listen_fd < 0) {
+    if (errno == EADDRINUSE) {
+      std::fprintf(stderr, "VOICE.EXE: another voice driver already listens on %s\n",
+                   name.c_str());
+    } else {
+      std::fprintf(stderr, "VOICE.EXE: cannot bind %s: %s\n", name.c_str(), std::strerror(errno));
+    }
+    return 1;
+  }
+  const bool private_driver = std::getenv("ZEDERA_VOICE_PRIVATE") != nullptr;
+  // Every early end below gives the name back.
+  auto give_up = [&](int code) {
+    ::close(listen_fd);
+    unbind_voice_socket(full_name.c_str(), lock_fd);
+    return code;
+  };
 
   // Files are opened where the starter stands, before the driver leaves its directory.
   FILE* journal_file = nullptr;
@@ -181,14 +218,14 @@ int main(int argc, char** argv) {
     if (journal_file == nullptr) {
       std::fprintf(stderr, "VOICE.EXE: cannot open the journal %s: %s\n", options.journal.c_str(),
                    std::strerror(errno));
-      return 1;
+      return give_up(1);
     }
   }
   WavFile wav;
   if (!options.wav.empty() && !wav.open(options.wav)) {
     std::fprintf(stderr, "VOICE.EXE: cannot write %s: %s\n", options.wav.c_str(),
                  wav.error().c_str());
-    return 1;
+    return give_up(1);
   }
 
   int ready_fd = -1;
@@ -196,12 +233,12 @@ int main(int argc, char** argv) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
       std::fprintf(stderr, "VOICE.EXE: cannot make a pipe: %s\n", std::strerror(errno));
-      return 1;
+      return give_up(1);
     }
     const pid_t child = ::fork();
     if (child < 0) {
       std::fprintf(stderr, "VOICE.EXE: cannot start the driver: %s\n", std::strerror(errno));
-      return 1;
+      return give_up(1);
     }
     if (child > 0) {
       ::close(ready[1]);
@@ -225,29 +262,48 @@ int main(int argc, char** argv) {
   const int signal_fd = ::signalfd(-1, &signals, SFD_CLOEXEC);
   ::signal(SIGPIPE, SIG_IGN);
 
-  if (!start_listening(listen_fd, &error)) {
-    fail(ready_fd, error);
-    return 1;
+  std::string error;
+  if (::listen(listen_fd, 16) != 0) {
+    fail(ready_fd, std::string("cannot listen: ") + std::strerror(errno));
+    return give_up(1);
   }
   Speech speech;
   const SoundOutput output = wav.is_open() ? SoundOutput::kWav : SoundOutput::kAudio;
   if (!speech.start(
           output, &wav, [&journal](const std::string& text) { journal.note(text); }, &error)) {
-    ::close(listen_fd);
     fail(ready_fd, error);
-    return 1;
+    return give_up(1);
   }
-  journal.note("voice driver pid " + std::to_string(::getpid()) + " listens on @" + name +
+  journal.note("voice driver pid " + std::to_string(::getpid()) + " listens on " + name +
+               (private_driver ? " (private)" : "") +
                ", speech to " + (wav.is_open() ? options.wav : std::string("the audio device")));
   if (ready_fd >= 0) {
     ssize_t ignored = ::write(ready_fd, "R", 1);
     (void)ignored;
     ::close(ready_fd);
   }
-  const int result = serve(
-      listen_fd, signal_fd, speech, journal,
-      output == SoundOutput::kWav ? ReleaseOrder::kDrainThenReply : ReleaseOrder::kReplyThenDrain);
+  ServeSetup setup;
+  setup.listen_fd = listen_fd;
+  setup.lock_fd = lock_fd;
+  setup.socket_path = full_name;
+  setup.signal_fd = signal_fd;
+  setup.order =
+      output == SoundOutput::kWav ? ReleaseOrder::kDrainThenReply : ReleaseOrder::kReplyThenDrain;
+  setup.private_driver = private_driver;
+  const int result = serve(setup, speech, journal);
   speech.finish(true);
+  journal.note("peak speech queue " + std::to_string(speech.peak_queued()) + " of " +
+               std::to_string(kQueueLimit) + " bytes, peak memory " +
+               std::to_string(peak_kilobytes()) + " kB");
+  journal.note("the voice driver ends");
+  if (private_driver) {
+    // The folder zsay made for this driver goes with it, also when zsay is gone.
+    ::unlink((full_name + ".lock").c_str());
+    const size_t slash = full_name.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+      ::rmdir(full_name.substr(0, slash).c_str());
+    }
+  }
   wav.close();
   if (journal_file != nullptr) {
     std::fclose(journal_file);

@@ -3,6 +3,7 @@
 // peers that leave mid-call, bytes that are no codes, the foreground journal).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,23 +107,27 @@ TEST(Speech, RateAndPitchValuesMapOntoEspeak) {
 }
 
 // Feeds a byte stream in pieces of the given size and lists the calls as journal lines.
-Strings read_calls(const std::string& stream, size_t piece, CallReader* reader) {
+// Reading stops after release.
+Strings read_calls(const std::string& stream, size_t piece, VoiceCallDecoder* decoder) {
   Strings calls;
   for (size_t at = 0; at < stream.size(); at += piece) {
     const std::string part = stream.substr(at, piece);
-    const bool going = reader->feed(reinterpret_cast<const uint8_t*>(part.data()), part.size(),
-                                    [&](const Call& call) {
-                                      calls.push_back(describe_call(call, reply_word(call)));
-                                      return call.function != kRelease;
-                                    });
-    if (!going) {
-      break;
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(part.data()), part.size());
+    while (!bytes.empty()) {
+      bytes = bytes.subspan(decoder->take(bytes));
+      if (decoder->complete()) {
+        const VoiceCallDecoder::Call call = decoder->call();
+        calls.push_back(describe_call(call, voice_reply_word(call.function)));
+        if (call.function == static_cast<uint8_t>(VoiceFunction::RELEASE)) {
+          return calls;
+        }
+      }
     }
   }
   return calls;
 }
 
-TEST(CallReader, TakesCallsApartHoweverTheBytesArrive) {
+TEST(CallDecoder, TakesCallsApartHoweverTheBytesArrive) {
   const std::string stream = std::string("\x62", 1) + std::string("\x02\xFA\x00", 3) +
                              std::string("\x01\x3C\x00", 3) + std::string("\x00/HEHLOW$", 9) +
                              std::string("\x00,$", 3) + std::string("\x41", 1) +
@@ -133,23 +138,24 @@ TEST(CallReader, TakesCallsApartHoweverTheBytesArrive) {
                         "release -> 0x0000"};
   for (const size_t piece : {size_t{1}, size_t{2}, size_t{5}, stream.size()}) {
     SCOPED_TRACE(piece);
-    CallReader reader;
-    EXPECT_EQ(read_calls(stream, piece, &reader), want);  // nothing read after release
+    VoiceCallDecoder decoder;
+    EXPECT_EQ(read_calls(stream, piece, &decoder), want);  // nothing read after release
   }
 }
 
-TEST(CallReader, CutsAnOverlongStringAndStaysInStep) {
-  CallReader reader;
+TEST(CallDecoder, CutsAnOverlongStringAndStaysInStep) {
+  VoiceCallDecoder decoder;
+  const size_t limit = VoiceCallDecoder::kTextLimit;
   const std::string stream =
-      std::string(1, '\0') + std::string(kSpeakLimit + 904, 'A') + "$" + std::string("\x62", 1);
-  const Strings calls = read_calls(stream, 1000, &reader);
+      std::string(1, '\0') + std::string(limit + 904, 'A') + "$" + std::string("\x62", 1);
+  const Strings calls = read_calls(stream, 1000, &decoder);
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0], "speak \"" + std::string(kSpeakLimit, 'A') +
+  EXPECT_EQ(calls[0], "speak \"" + std::string(limit, 'A') +
                           "$\" -> 0x0000 (string cut at 4096 bytes)");
   EXPECT_EQ(calls[1], "identify -> 0x5644");
 }
 
-TEST(CallReader, TellsWhatAnUnfinishedCallHadReceived) {
+TEST(CallDecoder, TellsWhatAnUnfinishedCallHadReceived) {
   struct Case {
     std::string stream;
     const char* want;
@@ -160,10 +166,10 @@ TEST(CallReader, TellsWhatAnUnfinishedCallHadReceived) {
                         {std::string("\x62", 1), "nothing"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
-    CallReader reader;
-    read_calls(c.stream, c.stream.size(), &reader);
-    EXPECT_EQ(reader.mid_call(), std::string(c.want) != "nothing");
-    EXPECT_EQ(reader.unfinished(), c.want);
+    VoiceCallDecoder decoder;
+    read_calls(c.stream, c.stream.size(), &decoder);
+    EXPECT_EQ(decoder.mid_call(), std::string(c.want) != "nothing");
+    EXPECT_EQ(describe_unfinished(decoder), c.want);
   }
 }
 
@@ -193,14 +199,14 @@ class Driver : public ::testing::Test {
   }
 
   uint16_t call(const std::string& request) {
-    const int fd = connect_driver(::getuid());
+    const int fd = connect_driver();
     uint16_t reply = 0xEEEE;
     EXPECT_TRUE(fd >= 0 && driver_call(fd, request, &reply));
     ::close(fd);
     return reply;
   }
 
-  void release() { EXPECT_EQ(call(std::string(1, kRelease)), 0); }
+  void release() { EXPECT_EQ(call(std::string("\x63", 1)), 0); }
 
   ScratchDir scratch_;
   const std::string wav_ = scratch_.file("speech.wav");
@@ -209,7 +215,7 @@ class Driver : public ::testing::Test {
 };
 
 TEST_F(Driver, ServesTheFiveFunctionsAndEndsAtRelease) {
-  const int fd = connect_driver(::getuid());
+  const int fd = connect_driver();
   ASSERT_GE(fd, 0);
   struct Case {
     std::string request;
@@ -236,13 +242,19 @@ TEST_F(Driver, ServesTheFiveFunctionsAndEndsAtRelease) {
 }
 
 TEST_F(Driver, RefusesAPeerOfAnotherUser) {
+  // The socket's folder keeps other users out; opened up here, the driver's own
+  // check must refuse them.
+  const std::string socket = driver_socket();
+  const std::string folder = socket.substr(0, socket.rfind('/'));
+  ::chmod(folder.c_str(), 0711);
+  ::chmod(socket.c_str(), 0777);
   const pid_t child = ::fork();
   if (child == 0) {
     // Exit 0 only when the driver closes the connection without an answer.
     if (::setuid(65534) != 0) {
       _exit(2);
     }
-    const int fd = connect_driver(0);  // the driver's socket, not our own user's
+    const int fd = connect_any_driver(socket);  // without the client's own check
     uint16_t reply = 0;
     _exit(fd < 0 ? 3 : driver_call(fd, std::string("\x62", 1), &reply) ? 1 : 0);
   }
@@ -272,7 +284,7 @@ TEST_F(Driver, SurvivesPeersThatLeaveInTheMiddleOfACall) {
                         {std::string("\x01\x10", 2), "set pitch, 1 byte of its value"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
-    const int fd = connect_driver(::getuid());
+    const int fd = connect_driver();
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(c.request.size()));
@@ -307,7 +319,7 @@ TEST_F(Driver, ASecondDriverGivesWay) {
   ScratchDir other;
   const RunResult second = run_program({VOICE_EXE, "/Q", "/W", other.file("x.wav")});
   EXPECT_EQ(second.exit_code, 1);
-  EXPECT_NE(second.err.find("another voice driver already listens on @zedera-voice-"),
+  EXPECT_NE(second.err.find("another voice driver already listens on " + driver_socket()),
             std::string::npos)
       << second.err;
   EXPECT_EQ(read_text(other.file("x.wav")), "");  // it did not touch its file
@@ -328,7 +340,7 @@ TEST(DriverForeground, JournalsEveryCallOnStandardOutput) {
   int fd = -1;
   for (int tries = 0; tries < 500 && fd < 0; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    fd = connect_driver(::getuid());
+    fd = connect_driver();
   }
   ASSERT_GE(fd, 0) << "the foreground driver never listened";
   uint16_t reply = 0;

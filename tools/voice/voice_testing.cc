@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -21,7 +20,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tools/voice/server.h"
+#include "library/host_posix.h"
 #include "tools/voice/wav.h"
 
 ScratchDir::ScratchDir() {
@@ -90,17 +89,29 @@ RunResult run_program(const std::vector<std::string>& argv,
   return result;
 }
 
-int connect_driver(uid_t uid) {
-  const std::string name = voice_socket_name(uid);
+std::string driver_socket() {
+  VoiceSocketPath path{};
+  return voice_socket_path(false, &path) == VoicePlace::kFound ? path.data() : "";
+}
+
+int connect_driver() {
+  const int fd = connect_voice_socket(driver_socket().c_str());
+  if (fd >= 0) {
+    timeval wait{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  }
+  return fd;
+}
+
+int connect_any_driver(const std::string& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
+  if (path.size() >= sizeof address.sun_path) {
     return -1;
   }
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
     return -1;
   }
@@ -110,7 +121,7 @@ int connect_driver(uid_t uid) {
 }
 
 bool driver_listening() {
-  const int fd = connect_driver(::getuid());
+  const int fd = connect_driver();
   if (fd < 0) {
     return false;
   }
@@ -215,11 +226,18 @@ double wav_seconds(const std::string& path) {
 }
 
 int main(int argc, char** argv) {
-  // A network namespace of our own holds our own abstract sockets (needs root; without
-  // it the tests share the user's namespace and rely on the voice_socket lock).
-  (void)::unshare(CLONE_NEWNET);
+  // Each test process has a voice socket of its own, so that its drivers never meet
+  // a real one or another test's, and tests may run side by side.
+  std::string folder = "/tmp/voice_socket.XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) {
+    return 1;
+  }
+  ::setenv("ZEDERA_VOICE_SOCKET", (folder + "/socket").c_str(), 1);
   // Drivers detach from the programs that start them; they come back to us to be reaped.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return result;
 }

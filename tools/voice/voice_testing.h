@@ -1,8 +1,8 @@
 // Test helpers for the voice driver and zsay: scratch folders, running programs,
 // talking to the driver socket, reading journals and WAV lengths. The test main
-// (in voice_testing.cc) gives each test process a network namespace of its own when
-// it may, so the abstract voice socket of a test never meets a real driver, and
-// makes the process the reaper of the drivers its tests detach.
+// (in voice_testing.cc) gives each test process a voice socket of its own
+// (ZEDERA_VOICE_SOCKET), so tests never meet a real driver or each other, and makes
+// the process the reaper of the drivers its tests detach.
 #pragma once
 
 #include <sys/types.h>
@@ -41,8 +41,12 @@ RunResult run_program(const std::vector<std::string>& argv,
 std::string read_text(const std::string& path);
 void write_text(const std::string& path, const std::string& text);
 
-// A connection to this user's driver socket, or -1 when none listens.
-int connect_driver(uid_t uid);
+// The driver socket of this test process (ZEDERA_VOICE_SOCKET, set by the test main).
+std::string driver_socket();
+// A connection to the driver socket, or -1 when none listens (or it is another user's).
+int connect_driver();
+// A connection to a socket at path without the check of the listener's user.
+int connect_any_driver(const std::string& path);
 bool driver_listening();
 // One call: the request bytes, then the 16-bit answer. False when the driver closed
 // the connection or sent no whole answer.

@@ -5,9 +5,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "library/disc.h"
+#include "library/host_posix.h"
 #include "tools/zsay/normalise.h"
 #include "tools/zsay/pieces.h"
 #include "tools/zsay/private_folder.h"
@@ -276,18 +275,15 @@ bool load_module(const std::string& path, Module* module, std::string* error) {
 
 // True when a voice driver of this user already listens.
 bool driver_resident() {
-  const std::string name = "zedera-voice-" + std::to_string(::getuid());
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
+  VoiceSocketPath path{};
+  if (voice_socket_path(false, &path) != VoicePlace::kFound) {
     return false;
   }
-  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-  ::close(fd);
-  return connected;
+  const int fd = connect_voice_socket(path.data());
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return fd >= 0;
 }
 
 std::string dos_error_text(uint16_t code) {

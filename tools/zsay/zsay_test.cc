@@ -372,7 +372,7 @@ TEST_F(Zsay, AResidentDriverIsUsedAndKept) {
       run_program({ZSAY_PATH, "-w", scratch_.file("x.wav"), "Hello"}, {}, "", scratch_.path());
   EXPECT_EQ(redirected.exit_code, 1);
   EXPECT_NE(redirected.err.find("already resident"), std::string::npos) << redirected.err;
-  const int fd = connect_driver(::getuid());
+  const int fd = connect_driver();
   uint16_t reply = 0;
   EXPECT_TRUE(driver_call(fd, std::string("\x63", 1), &reply));
   ::close(fd);
