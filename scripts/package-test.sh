@@ -27,8 +27,10 @@ quietly() {
   fi
 }
 
-# Each run installs the same package: one at a time on a machine.
-exec 9>/tmp/taviq-package-test.lock
+# Each run installs the same package: one at a time on a machine. The lock lives where
+# only root writes (not in /tmp, where another user could plant a link to follow).
+mkdir -p /run/lock
+exec 9>/run/lock/taviq-package-test.lock
 flock 9
 installed_by_us=false
 cleanup() {
