@@ -13,7 +13,7 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-log=${TMPDIR:-/tmp}/install-deps.$$.log
+log=$(mktemp --tmpdir install-deps.XXXXXX.log)
 apt=(apt-get -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends)
 export DEBIAN_FRONTEND=noninteractive
 if ! { "${apt[@]}" update && "${apt[@]}" install "${missing[@]}"; } </dev/null >"$log" 2>&1; then
