@@ -12,6 +12,7 @@ set -euo pipefail
 build=$(realpath "$1")
 bin=$2 zedera=$3 doc=$4 man=$5
 failures=0
+ran=()
 fail() { echo "$(basename "$0"): $*" >&2; failures=$((failures + 1)); }
 home=$(mktemp -d /tmp/taviq-user.XXXXXX)
 trap 'rm -rf "$home"' EXIT
@@ -30,6 +31,7 @@ tr -d '\r' <console.txt | tail -1 | grep -qx 'End of TAVIQ run.' || fail "taviq'
 mkdir reference
 (cd reference && cp ../DIALUP.CMD . && "$build/bin/taviq" /S DIALUP.CMD DIALUP.SCR </dev/null >/dev/null 2>&1) || true
 cmp -s DIALUP.SCR reference/DIALUP.SCR || fail "the installed taviq strips DIALUP.CMD otherwise than the build's"
+ran+=("taviq /S")
 
 # taviq-check reports on the example and on a script with findings as the build's does.
 if [ -e "$build/bin/taviq-check" ]; then
@@ -43,6 +45,7 @@ if [ -e "$build/bin/taviq-check" ]; then
     cmp -s check.out reference/check.out || fail "taviq-check $script reports otherwise than the build's"
   done
   [ "$expected" -eq 1 ] || fail "taviq-check FINDINGS.CMD finds nothing"
+  ran+=(taviq-check)
 fi
 
 if [ -e "$zedera/VOICE.EXE" ]; then
@@ -58,6 +61,7 @@ if [ -e "$zedera/VOICE.EXE" ]; then
     [ -n "$shown" ] || fail "zsay -x shows nothing"
     [ "$shown" = "$("${isolate[@]}" "$build/bin/zsay" -x "Hello, world." 2>&1)" ] ||
       fail "the installed zsay -x shows otherwise than the build's: $shown"
+    ran+=("zsay -x")
   fi
   # The shipped exception file is loaded by default: its first word is said its way.
   entry=$(head -1 "$zedera/english.exc" | tr -d '\r')
@@ -69,10 +73,13 @@ if [ -e "$zedera/VOICE.EXE" ]; then
   grep -qF "speak \"${entry#*=} \$\"" journal.txt ||
     fail "the driver was not sent the shipped file's ${entry#*=} for $word"
   "$zedera/VOICE.EXE" --help | grep -q '/Q' || fail "VOICE.EXE --help lists no /Q"
+  ran+=("zsay -w" "VOICE.EXE --help")
 fi
 
 for built in "$build"/man/*.1; do
   name=$(basename "$built" .1)
   [ "$(man -w "$name" 2>/dev/null)" = "$man/man1/$name.1.gz" ] || fail "man does not find $name(1) in $man"
+  ran+=("man $name")
 done
-[ "$failures" -eq 0 ]
+[ "$failures" -eq 0 ] || exit 1
+echo "installed programs run from $home: $(printf '%s, ' "${ran[@]}" | sed 's/, $//')"
