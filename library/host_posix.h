@@ -149,6 +149,7 @@ class PosixHost : public Host {
   Key pending_key_{};
   LineEnds line_ends_;        // standard input that is not a terminal
   VoiceSocketPath voice_path_{};  // empty: where voice_socket_path says
+  bool voice_unanswered_ = false;  // the driver left a call unanswered
 };
 
 // The POSIX host that host() gives when no test host is in place; a program sets

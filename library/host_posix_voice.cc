@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "library/host_posix.h"
 #include "library/voice_wire.h"
@@ -22,7 +23,10 @@
 namespace {
 
 constexpr size_t kVoiceRequestMax = 1024;  // function byte and a speak string with its '$'
-constexpr int kVoiceReplySeconds = 10;     // a driver that never answers is gone
+// A driver answers identify at once; one that does not within this time is none.
+// Speak, rate and pitch are answered once the driver's queue has room, and release
+// once a WAV file is written out, so for them the wait has no limit.
+constexpr int kIdentifyWaitMs = 10000;
 
 bool send_all(int socket_fd, const uint8_t* bytes, size_t count) {
   while (count > 0) {
@@ -39,19 +43,33 @@ bool send_all(int socket_fd, const uint8_t* bytes, size_t count) {
   return true;
 }
 
-bool receive_all(int socket_fd, uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::recv(socket_fd, bytes, count, 0);
-    if (n < 0 && errno == EINTR) {
+// How a wait for the driver's answer ended.
+enum class Answer { kAnswered, kGone, kNoAnswer };
+
+// Waits for the answer, at most timeout_ms (-1: as long as the driver takes). A
+// signal that the program catches ends the wait at once, as no answer: that is how
+// a program stops waiting for a driver that does not answer.
+Answer receive_answer(int socket_fd, std::span<uint8_t> bytes, int timeout_ms) {
+  size_t got = 0;
+  while (got < bytes.size()) {
+    pollfd request{socket_fd, POLLIN, 0};
+    const int ready = ::poll(&request, 1, timeout_ms);
+    if (ready < 0) {
+      return errno == EINTR ? Answer::kNoAnswer : Answer::kGone;
+    }
+    if (ready == 0) {
+      return Answer::kNoAnswer;
+    }
+    const ssize_t n = ::recv(socket_fd, bytes.data() + got, bytes.size() - got, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
       continue;
     }
     if (n <= 0) {
-      return false;
+      return Answer::kGone;
     }
-    bytes += n;
-    count -= static_cast<size_t>(n);
+    got += static_cast<size_t>(n);
   }
-  return true;
+  return Answer::kAnswered;
 }
 
 // True while the connection is open: the driver sends nothing unasked, so anything
@@ -220,8 +238,6 @@ bool PosixHost::voice_connect() {
   if (fd < 0) {
     return false;
   }
-  timeval reply_wait{kVoiceReplySeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &reply_wait, sizeof reply_wait);
   voice_socket_ = fd;
   return true;
 }
@@ -233,7 +249,9 @@ void PosixHost::voice_disconnect() {
   }
 }
 
+// A fresh look for the driver: also after a call it did not answer.
 bool PosixHost::voice_vector_set() {
+  voice_unanswered_ = false;
   if (voice_socket_ >= 0 && still_connected(voice_socket_)) {
     return true;
   }
@@ -241,23 +259,40 @@ bool PosixHost::voice_vector_set() {
   return voice_connect();
 }
 
-// One driver call: the request in the wire form, then the driver's 16-bit answer into AX.
+// One driver call: the request in the wire form, then the driver's 16-bit answer into
+// AX. After a call the driver did not answer, every call is ignored at once until the
+// vector is looked up again, so that closing the module never waits on such a
+// driver. Once release is answered, the link to that driver is dropped: it is ending,
+// and the next open must find none and start one.
 bool PosixHost::voice_call(IntRegs* regs) {
   std::array<uint8_t, kVoiceRequestMax> request{};
   const size_t length =
       encode_voice_request(static_cast<uint8_t>(regs->ax >> 8), regs->cx, regs->ds_bx, request);
-  if (length == 0) {
-    return false;  // no such function, or a speak string too long for one request
+  if (length == 0 || voice_unanswered_) {
+    return false;  // no such function, a speak string too long, or a driver that is silent
   }
-  if (!voice_vector_set()) {
-    return false;
-  }
-  std::array<uint8_t, kVoiceReplySize> reply{};
-  if (!send_all(voice_socket_, request.data(), length) ||
-      !receive_all(voice_socket_, reply.data(), reply.size())) {
+  if (voice_socket_ < 0 || !still_connected(voice_socket_)) {
     voice_disconnect();
+    if (!voice_connect()) {
+      return false;
+    }
+  }
+  const uint8_t function = request[0];
+  std::array<uint8_t, kVoiceReplySize> reply{};
+  const Answer answer =
+      send_all(voice_socket_, request.data(), length)
+          ? receive_answer(voice_socket_, reply,
+                           function == static_cast<uint8_t>(VoiceFunction::IDENTIFY) ? kIdentifyWaitMs
+                                                                                     : -1)
+          : Answer::kGone;
+  if (answer != Answer::kAnswered) {
+    voice_disconnect();
+    voice_unanswered_ = answer == Answer::kNoAnswer;
     return false;
   }
   regs->ax = decode_voice_word(reply);
+  if (function == static_cast<uint8_t>(VoiceFunction::RELEASE)) {
+    voice_disconnect();
+  }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,6 +262,60 @@ TEST(Voice, CallsOnTheWire) {
   TestDriver again(path);
   EXPECT_TRUE(call(0x6200, 0, nullptr, &answer)) << "a new driver is found";
   EXPECT_EQ(answer, 0x5644);
+}
+
+TEST(Voice, AnAnsweredReleaseDropsTheLink) {
+  ScratchDir scratch;
+  const std::string path = scratch.path() + "/voice.sock";
+  TestDriver driver(path);  // a stand-in that, unlike a driver, stays after release
+  PosixHost host;
+  host.set_voice_socket_path(path.c_str());
+  ScopedHost use(host);
+  uint16_t answer = 0;
+  ASSERT_TRUE(call(0x6300, 0, nullptr, &answer));
+  // A released driver is ending: the next call must look for a driver afresh.
+  ASSERT_TRUE(call(0x6200, 0, nullptr, &answer));
+  EXPECT_EQ(driver.connections(), 2);
+}
+
+volatile sig_atomic_t alarms = 0;
+void count_alarm(int) { alarms = alarms + 1; }
+
+// A driver that takes the connection and never answers: the wait for its answer ends
+// when a caught signal comes, and every later call is ignored without waiting until
+// the vector is looked up again.
+TEST(Voice, ASignalEndsTheWaitForADriverThatDoesNotAnswer) {
+  ScratchDir scratch;
+  const std::string path = scratch.path() + "/silent.sock";
+  int lock = -1;
+  const int silent = bind_voice_socket(path.c_str(), &lock);
+  ASSERT_GE(silent, 0);
+  ASSERT_EQ(::listen(silent, 4), 0);  // connections wait in the backlog, unanswered
+  struct sigaction action {};
+  action.sa_handler = count_alarm;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGALRM, &action, &previous), 0);
+  PosixHost host;
+  host.set_voice_socket_path(path.c_str());
+  alarms = 0;
+  itimerval first{{0, 0}, {0, 200000}};
+  ::setitimer(ITIMER_REAL, &first, nullptr);
+  IntRegs speak{0x0000, 0, reinterpret_cast<const uint8_t*>("AA$")};
+  EXPECT_FALSE(host.voice_call(&speak));
+  EXPECT_EQ(alarms, 1) << "the wait ended with the signal";
+  // A safety net: should the next call wait, this signal ends it and the count shows it.
+  itimerval safety{{0, 0}, {2, 0}};
+  ::setitimer(ITIMER_REAL, &safety, nullptr);
+  IntRegs release{0x6300, 0, nullptr};
+  EXPECT_FALSE(host.voice_call(&release));
+  EXPECT_EQ(alarms, 1) << "the release after an unanswered call waited";
+  itimerval off{};
+  ::setitimer(ITIMER_REAL, &off, nullptr);
+  EXPECT_TRUE(host.voice_vector_set()) << "a fresh look finds the socket again";
+  ::sigaction(SIGALRM, &previous, nullptr);
+  ::close(silent);
+  unbind_voice_socket(path.c_str(), lock);
 }
 
 TEST(Voice, TheEnvironmentNamesTheSocket) {
