@@ -315,6 +315,87 @@ TEST_F(Driver, SkipsBytesThatAreNoPhonemeCodes) {
   EXPECT_NE(calls[1].find("(string cut at 4096 bytes)"), std::string::npos);
 }
 
+// Many times the queue's capacity sent without waiting for the answers: each speak is
+// answered once queued, so none is dropped, and all arrive in order.
+TEST_F(Driver, AFullQueueHoldsTheHostBackAndDropsNothing) {
+  const int fd = connect_driver();
+  ASSERT_GE(fd, 0);
+  constexpr int kStrings = 3000;
+  // A short sound and a long tail of digits, which say nothing: the bytes fill the
+  // queue many times over while the WAV stays small.
+  auto request = [](int i) {
+    return std::string(1, '\0') + "AA " + std::to_string(100000 + i) + std::string(50, '9') + "$";
+  };
+  std::thread sender([&] {
+    for (int i = 0; i < kStrings; ++i) {
+      const std::string bytes = request(i);
+      ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                static_cast<ssize_t>(bytes.size()));
+    }
+  });
+  int answers = 0;
+  uint8_t reply[2];
+  for (int i = 0; i < kStrings; ++i) {
+    size_t got = 0;
+    while (got < 2) {
+      const ssize_t n = ::recv(fd, reply + got, 2 - got, 0);
+      ASSERT_GT(n, 0) << "the driver stopped answering after " << answers;
+      got += static_cast<size_t>(n);
+    }
+    answers += reply[0] == 0 && reply[1] == 0;
+  }
+  sender.join();
+  ::close(fd);
+  EXPECT_EQ(answers, kStrings);
+  release();
+  EXPECT_TRUE(wait_for_driver_end(pid_));
+  const Strings speech = journal_speech(journal_);
+  ASSERT_EQ(speech.size(), static_cast<size_t>(kStrings));
+  for (int i = 0; i < kStrings; ++i) {
+    ASSERT_EQ(speech[static_cast<size_t>(i)], request(i).substr(1)) << i;
+  }
+  size_t peak = 0;
+  for (const std::string& note : journal_notes(journal_)) {
+    EXPECT_EQ(note.find("dropped"), std::string::npos) << note;
+    if (note.rfind("peak speech queue ", 0) == 0) {
+      peak = std::stoul(note.substr(18));
+    }
+  }
+  // Full: no room left for one more of these strings.
+  EXPECT_GT(peak + request(0).size() + kItemCost, kQueueLimit)
+      << "the queue never filled, so nothing was held back";
+}
+
+// Two hosts share a driver; the one that started it releases it first. The name goes
+// at once (a new driver may start), but the other host is served until it leaves.
+TEST_F(Driver, ReleaseWaitsForTheOtherHosts) {
+  const int first = connect_driver();
+  const int second = connect_driver();
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  uint16_t reply = 0xEEEE;
+  ASSERT_TRUE(driver_call(second, std::string("\x62", 1), &reply));
+  ASSERT_TRUE(driver_call(first, std::string("\x63", 1), &reply));
+  EXPECT_EQ(reply, 0);
+  ::close(first);
+  EXPECT_FALSE(driver_listening()) << "the name is given up at release";
+  ASSERT_TRUE(driver_call(second, std::string("\x00/HEHLOW$", 9), &reply))
+      << "the other host is no longer served";
+  EXPECT_EQ(reply, 0);
+  ScratchDir other;
+  const RunResult next = run_program({VOICE_EXE, "/Q", "/W", other.file("next.wav"), "/J",
+                                      other.file("next.txt")});
+  EXPECT_EQ(next.exit_code, 0) << "a new driver takes the name: " << next.err;
+  ::close(second);
+  EXPECT_TRUE(wait_for_driver_end(pid_)) << "the driver stays after its last host left";
+  EXPECT_EQ(journal_speech(journal_), Strings{"/HEHLOW$"});
+  EXPECT_GT(wav_seconds(wav_), 0.2);
+  const int fd = connect_driver();
+  EXPECT_TRUE(fd >= 0 && driver_call(fd, std::string("\x63", 1), &reply));
+  ::close(fd);
+  EXPECT_TRUE(wait_for_driver_end(journal_driver_pid(other.file("next.txt"))));
+}
+
 TEST_F(Driver, ASecondDriverGivesWay) {
   ScratchDir other;
   const RunResult second = run_program({VOICE_EXE, "/Q", "/W", other.file("x.wav")});
