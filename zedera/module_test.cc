@@ -260,6 +260,25 @@ TEST_F(Module, StartsAnInstallingProgramOnceAndReleasesItOnce) {
   EXPECT_FALSE(driver_socket_answers());  // the driver is gone
 }
 
+// Each close releases the driver the module started; an open right after it must not
+// take that ending driver for resident, but start a new one, every time.
+TEST_F(Module, ReopenRightAfterCloseStartsANewDriverEveryTime) {
+  install_program(folder_, TEST_VOICE_INSTALL_PATH);
+  constexpr int kRounds = 20;
+  int opened = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    const uint16_t result = module_->open_talk();
+    opened += result == 0;
+    module_->close_talk();
+  }
+  EXPECT_EQ(opened, kRounds);
+  int starts = 0;
+  for (const std::string& line : journal_ending_with("ended")) {
+    starts += line.rfind("start /Q", 0) == 0;
+  }
+  EXPECT_EQ(starts, kRounds);
+}
+
 TEST_F(Module, MissingProgramFailsAndIsTriedAgainOnTheNextOpen) {
   EXPECT_EQ(module_->open_talk(), 0xFFFF);
   EXPECT_EQ(module_->open_talk(), 0xFFFF);

@@ -119,6 +119,7 @@ TestVoiceServer::Outcome TestVoiceServer::handle(Client& client) {
     }
     if (call.function == static_cast<uint8_t>(VoiceFunction::RELEASE) && options_.end_on_release) {
       outcome = Outcome::END;
+      close_listener();  // as a driver does: the name goes before the answer
     }
     note(line);
     const std::array<uint8_t, kVoiceReplySize> reply = encode_voice_word(answer);
