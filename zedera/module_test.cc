@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,7 +55,7 @@ class LoadedModule {
 
   bool loaded() const { return table_ != nullptr; }
   void talk(const char* text) { slot(ZederaSlot::TALK, const_cast<char*>(text)); }
-  void phonetic(char* phonemes) { slot(ZederaSlot::PHONETIC, phonemes); }
+  void phonetic(const char* phonemes) { slot(ZederaSlot::PHONETIC, const_cast<char*>(phonemes)); }
   uint16_t open_talk() {
     uint16_t result = kUnwritten;
     slot(ZederaSlot::OPEN_TALK, &result);
@@ -235,6 +236,27 @@ TEST_F(Module, PhoneticStringsPassStraightThrough) {
   std::string short_text = "/HEHLOW";
   EXPECT_EQ(spoken_for([&] { module_->phonetic(short_text.data()); }), Lines{"/HEHLOW"});
   EXPECT_EQ(std::strlen(short_text.c_str()), 7u);  // its NUL is back
+}
+
+// The host's string is only read: a string on a read-only page, ending exactly at the
+// page's end or running past 80 codes, gives the driver the same bytes as a writable one.
+TEST_F(Module, PhoneticStringsMayBeReadOnly) {
+  resident_driver();
+  ASSERT_EQ(module_->open_talk(), 0);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  const auto page = static_cast<size_t>(page_size);
+  void* area = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(area, MAP_FAILED);
+  char* bytes = static_cast<char*>(area);
+  const std::string eighty(80, 'B');
+  const std::string near_end = "/HEHLOW";
+  std::memcpy(bytes, (eighty + "EXTRA").c_str(), 86);
+  std::memcpy(bytes + page - near_end.size() - 1, near_end.c_str(), near_end.size() + 1);
+  ASSERT_EQ(mprotect(area, page, PROT_READ), 0);
+  EXPECT_EQ(spoken_for([&] { module_->phonetic(bytes); }), Lines{eighty});
+  EXPECT_EQ(spoken_for([&] { module_->phonetic(bytes + page - near_end.size() - 1); }),
+            Lines{near_end});
+  munmap(area, page);
 }
 
 TEST_F(Module, ResidentDriverIsNeitherStartedNorReleased) {

@@ -4,6 +4,9 @@
 
 #include "zedera/zedera.h"
 
+#include <array>
+#include <cstdint>
+
 #include "zedera/talk.h"
 
 namespace {
@@ -11,8 +14,11 @@ namespace {
 constexpr uint16_t kTextLimit = 80;  // characters of a text or phoneme string taken
 constexpr uint16_t kOpenFailed = 0xFFFF;
 
+// FAR_PHONETIC's copy of the codes and their '$'; used only during the call.
+std::array<uint8_t, kTextLimit + 1> phonetic_buffer{};
+
 void slot_talk(void* first, void*) { FAR_TALK(static_cast<const char*>(first)); }
-void slot_phonetic(void* first, void*) { FAR_PHONETIC(static_cast<char*>(first)); }
+void slot_phonetic(void* first, void*) { FAR_PHONETIC(static_cast<const char*>(first)); }
 void slot_open_talk(void* first, void*) { FAR_OPEN_TALK(static_cast<uint16_t*>(first)); }
 void slot_close_talk(void*, void*) { FAR_CLOSE_TALK(); }
 void slot_load_exception(void* first, void* second) {
@@ -35,15 +41,18 @@ void FAR_TALK(const char* text) {
   TALK(0x0D);
 }
 
-// Not translated. Only while the module is open.
-void FAR_PHONETIC(char* phonemes) {
+// Not translated. Only while the module is open. The codes are copied into the
+// module's own buffer with the '$' after them: the host's string is never written,
+// so it may be read-only memory.
+void FAR_PHONETIC(const char* phonemes) {
   if (talk_closed()) return;
   uint16_t end = 0;
-  while (end < kTextLimit && phonemes[end] != '\0' && phonemes[end] != '$') ++end;
-  const char kept = phonemes[end];
-  phonemes[end] = '$';
-  speak_phonemes(reinterpret_cast<const uint8_t*>(phonemes));
-  phonemes[end] = kept;
+  while (end < kTextLimit && phonemes[end] != '\0' && phonemes[end] != '$') {
+    phonetic_buffer[end] = static_cast<uint8_t>(phonemes[end]);
+    ++end;
+  }
+  phonetic_buffer[end] = '$';
+  speak_phonemes(phonetic_buffer.data());
 }
 
 void FAR_OPEN_TALK(uint16_t* result) {

@@ -16,9 +16,8 @@ using ZederaEntry = void (*)(void* first, void* second);
 // Speaks the text: at most 80 characters, up to its NUL.
 void FAR_TALK(const char* text);
 // Speaks a string of driver phoneme codes, ended by its NUL or '$' within 80
-// characters, else after the 80th. The byte at the end is '$' during the call and is
-// put back afterwards, so the string must be writable.
-void FAR_PHONETIC(char* phonemes);
+// characters, else after the 80th. The string is only read.
+void FAR_PHONETIC(const char* phonemes);
 // Links the voice driver, starting its program when none is resident: 0, or 0xFFFF.
 void FAR_OPEN_TALK(uint16_t* result);
 // Closes the module and releases a driver it started.
