@@ -117,7 +117,11 @@ class Module : public ::testing::Test {
     fs::current_path(previous_directory_);
     unsetenv("ZEDERA_TEST_JOURNAL");
     unsetenv("ZEDERA_VOICE_SOCKET");
-    fs::remove_all(folder_);
+    // A test driver program that has given its name up may still write its last line.
+    std::error_code busy;
+    for (int i = 0; i < 50 && (fs::remove_all(folder_, busy), busy); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   // A resident driver in a thread of this test.

@@ -326,27 +326,30 @@ TEST_F(Driver, AFullQueueHoldsTheHostBackAndDropsNothing) {
   auto request = [](int i) {
     return std::string(1, '\0') + "AA " + std::to_string(100000 + i) + std::string(50, '9') + "$";
   };
+  bool sent = true;
   std::thread sender([&] {
-    for (int i = 0; i < kStrings; ++i) {
+    for (int i = 0; i < kStrings && sent; ++i) {
       const std::string bytes = request(i);
-      ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-                static_cast<ssize_t>(bytes.size()));
+      sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+             static_cast<ssize_t>(bytes.size());
     }
   });
   int answers = 0;
-  uint8_t reply[2];
-  for (int i = 0; i < kStrings; ++i) {
+  for (bool going = true; going && answers < kStrings;) {
+    uint8_t reply[2];
     size_t got = 0;
-    while (got < 2) {
+    while (going && got < 2) {
       const ssize_t n = ::recv(fd, reply + got, 2 - got, 0);
-      ASSERT_GT(n, 0) << "the driver stopped answering after " << answers;
-      got += static_cast<size_t>(n);
+      going = n > 0;
+      got += going ? static_cast<size_t>(n) : 0;
     }
-    answers += reply[0] == 0 && reply[1] == 0;
+    answers += going && reply[0] == 0 && reply[1] == 0 ? 1 : 0;
   }
+  ::shutdown(fd, SHUT_RDWR);  // a sender still writing stops
   sender.join();
   ::close(fd);
-  EXPECT_EQ(answers, kStrings);
+  EXPECT_TRUE(sent);
+  ASSERT_EQ(answers, kStrings) << "the driver stopped answering";
   release();
   EXPECT_TRUE(wait_for_driver_end(pid_));
   const Strings speech = journal_speech(journal_);
