@@ -102,6 +102,8 @@ struct Connection {
   size_t input_at = 0;
   size_t input_end = 0;
   bool parked = false;   // the decoder holds a call the queue had no room for
+  bool answer_held = false;  // an answer the peer's socket had no room for yet
+  uint16_t held_answer = 0;
   bool closing = false;
 };
 
@@ -109,15 +111,20 @@ std::string peer_name(pid_t pid, uid_t uid) {
   return "peer pid " + std::to_string(pid) + " uid " + std::to_string(uid);
 }
 
-// The answer goes out whole or the connection is given up: a peer that does not read
-// its answers has left the protocol.
-bool send_reply(int fd, uint16_t reply) {
-  const std::array<uint8_t, kVoiceReplySize> bytes = encode_voice_word(reply);
+enum class Sent { kWhole, kNoRoom, kFailed };
+
+// An answer goes out whole, or waits while the peer's socket is full (a peer that
+// sends calls without reading their answers), or the connection is given up.
+Sent send_answer(int fd, uint16_t answer) {
+  const std::array<uint8_t, kVoiceReplySize> bytes = encode_voice_word(answer);
   ssize_t n = -1;
   do {
     n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(bytes.size());
+  if (n == static_cast<ssize_t>(bytes.size())) {
+    return Sent::kWhole;
+  }
+  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Sent::kNoRoom : Sent::kFailed;
 }
 
 class Server {
@@ -131,6 +138,7 @@ class Server {
   void serve_buffered(Connection& connection);
   bool deliver(Connection& connection);
   void receive(Connection& connection);
+  bool answer(Connection& connection, uint16_t word);
   void give_up_name();
   size_t open_connections() const;
 
@@ -234,18 +242,33 @@ bool Server::deliver(Connection& connection) {
   }
   connection.parked = false;
   journal_.line(describe_call(call, reply));
-  if (!send_reply(connection.fd, reply)) {
-    journal_.note("peer pid " + std::to_string(connection.pid) +
-                  " does not take its answers: connection closed");
-    connection.closing = true;
-    return false;
+  return answer(connection, reply) && result_ < 0;
+}
+
+// Sends the answer, or holds it until the peer's socket has room; false while it is
+// held or when the connection ended.
+bool Server::answer(Connection& connection, uint16_t word) {
+  switch (send_answer(connection.fd, word)) {
+    case Sent::kWhole:
+      connection.answer_held = false;
+      return true;
+    case Sent::kNoRoom:
+      connection.answer_held = true;
+      connection.held_answer = word;
+      return false;
+    case Sent::kFailed:
+      break;
   }
-  return result_ < 0;
+  journal_.note("peer pid " + std::to_string(connection.pid) +
+                " does not take its answers: connection closed");
+  connection.closing = true;
+  return false;
 }
 
 // Serves the calls already received, up to the first the queue has no room for.
 void Server::serve_buffered(Connection& connection) {
-  if (connection.closing || (connection.parked && !deliver(connection))) {
+  if (connection.closing || (connection.answer_held && !answer(connection, connection.held_answer)) ||
+      (connection.parked && !deliver(connection))) {
     return;
   }
   while (!connection.closing && result_ < 0 && connection.input_at < connection.input_end) {
@@ -321,8 +344,12 @@ int Server::run() {
     polled.push_back(pollfd{speech_.room_fd(), POLLIN, 0});
     polled.push_back(pollfd{setup_.listen_fd, POLLIN, 0});
     for (const auto& connection : connections_) {
-      // A connection waits while its call is parked or its bytes are not all served.
-      if (!connection->parked && connection->input_at >= connection->input_end) {
+      // A connection waits while its call is parked or its bytes are not all served;
+      // one whose answer is held waits for room to send it.
+      if (connection->answer_held) {
+        polled.push_back(pollfd{connection->fd, POLLOUT, 0});
+        polled_connections.push_back(connection.get());
+      } else if (!connection->parked && connection->input_at >= connection->input_end) {
         polled.push_back(pollfd{connection->fd, POLLIN, 0});
         polled_connections.push_back(connection.get());
       }
@@ -348,7 +375,7 @@ int Server::run() {
     }
     // Only the connections that were polled; new ones are read on the next round.
     for (size_t i = 0; i < polled_connections.size(); ++i) {
-      if (polled[i + 3].revents != 0) {
+      if (polled[i + 3].revents != 0 && !polled_connections[i]->answer_held) {
         receive(*polled_connections[i]);
       }
     }

@@ -315,8 +315,8 @@ TEST_F(Driver, SkipsBytesThatAreNoPhonemeCodes) {
   EXPECT_NE(calls[1].find("(string cut at 4096 bytes)"), std::string::npos);
 }
 
-// Many times the queue's capacity sent without waiting for the answers: each speak is
-// answered once queued, so none is dropped, and all arrive in order.
+// Many times the queue's capacity sent without waiting for the answers, which are read
+// late: each speak is answered once queued, so none is dropped, and all arrive in order.
 TEST_F(Driver, AFullQueueHoldsTheHostBackAndDropsNothing) {
   const int fd = connect_driver();
   ASSERT_GE(fd, 0);
@@ -334,6 +334,8 @@ TEST_F(Driver, AFullQueueHoldsTheHostBackAndDropsNothing) {
              static_cast<ssize_t>(bytes.size());
     }
   });
+  // The answers are read late: meanwhile the driver holds what the socket cannot take.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int answers = 0;
   for (bool going = true; going && answers < kStrings;) {
     uint8_t reply[2];
