@@ -121,6 +121,41 @@ for my $text (literals("$root/tools/zsay/normalise_test.cc")) {
   seed('fuzz_normalise', $text) unless $text eq '';
 }
 
+# Language server sessions: framed JSON-RPC messages that open a script, ask for
+# each kind of answer at a few places, edit it and close; and the test's messages.
+sub json_string {
+  my ($s) = @_;
+  $s =~ s/([\\"])/\\$1/g;
+  $s =~ s/([\x00-\x1F\x7F-\xFF])/sprintf("\\u%04x", ord($1))/ge;
+  return "\"$s\"";
+}
+sub framed { my ($body) = @_; return "Content-Length: " . length($body) . "\r\n\r\n" . $body; }
+my $uri = '"textDocument":{"uri":"file:///T.CMD"}';
+for my $path ((@scripts)[0 .. 11]) {
+  next unless defined $path;
+  my $script = slurp($path);
+  next if length($script) > 4000;
+  my $session = framed('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}')
+              . framed('{"jsonrpc":"2.0","method":"initialized","params":{}}')
+              . framed('{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":'
+                       . '{"uri":"file:///T.CMD","version":1,"text":' . json_string($script) . '}}}');
+  my $id = 2;
+  for my $method (qw(hover completion definition references documentSymbol)) {
+    for my $place ([0, 0], [1, 3], [2, 6]) {
+      $session .= framed(sprintf('{"jsonrpc":"2.0","id":%d,"method":"textDocument/%s","params":{%s,'
+                                 . '"position":{"line":%d,"character":%d}}}', $id++, $method, $uri, @$place));
+    }
+  }
+  $session .= framed('{"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":'
+                     . '{"uri":"file:///T.CMD","version":2},"contentChanges":[{"range":{"start":'
+                     . '{"line":1,"character":0},"end":{"line":1,"character":2}},"text":"GOTO X\n"}]}}');
+  $session .= framed(sprintf('{"jsonrpc":"2.0","id":%d,"method":"shutdown"}', $id)) . framed('{"jsonrpc":"2.0","method":"exit"}');
+  seed('fuzz_lsp', $session);
+}
+for my $message (literals("$root/lsp/server_test.cc")) {
+  seed('fuzz_lsp', framed($message)) if $message =~ /^\{/;
+}
+
 # A libFuzzer dictionary of the script language's keywords and operators, from the
 # quoted words of the grammar source, for the parse and the whole-run targets.
 my %words;

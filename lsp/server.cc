@@ -147,7 +147,7 @@ void Server::handle_batch(const std::vector<std::string>& bodies) {
       respond_error(nullptr, kParseError, "the message is not JSON");
       continue;
     }
-    if (message.is_object() && message.value("method", "") == "$/cancelRequest" &&
+    if (message.is_object() && message.contains("method") && message["method"] == "$/cancelRequest" &&
         message.contains("params") && message["params"].is_object() && message["params"].contains("id")) {
       cancelled.insert(message["params"]["id"].dump());
     }

@@ -19,8 +19,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$findings"
 # The script language's words help the targets that read scripts.
 dict() { case "$1" in fuzz_parse_statement|fuzz_taviq_run) echo "-dict=$build/fuzz/corpus/script.dict" ;; esac; }
-max_len() { case "$1" in fuzz_parse_statement) echo 256 ;; fuzz_fname_cda32) echo 300 ;; fuzz_read_exceptions) echo 16384 ;; *) echo 4096 ;; esac; }
-targets="fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32"
+max_len() { case "$1" in fuzz_parse_statement) echo 256 ;; fuzz_fname_cda32) echo 300 ;; fuzz_read_exceptions|fuzz_lsp) echo 16384 ;; *) echo 4096 ;; esac; }
+targets="fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32 fuzz_lsp"
 # zsay's normaliser is there when the voice driver was built.
 [ -x "$build/bin/fuzz_normalise" ] && targets="$targets fuzz_normalise"
 for target in $targets; do
