@@ -373,8 +373,10 @@ json Server::completion(const json& params) {
     }
     return items;
   }
-  if (std::find(facts_.colour_statements.begin(), facts_.colour_statements.end(), code) !=
-      facts_.colour_statements.end()) {
+  // Colour names are read only inside the brackets of a colour.
+  const bool in_brackets = std::count(prefix.begin(), prefix.end(), '(') > std::count(prefix.begin(), prefix.end(), ')');
+  if (in_brackets && std::find(facts_.colour_statements.begin(), facts_.colour_statements.end(), code) !=
+                         facts_.colour_statements.end()) {
     for (const std::string& c : facts_.colours) items.push_back(completion_item(c, kItemColor, "", ""));
   }
   return items;

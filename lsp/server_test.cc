@@ -228,14 +228,15 @@ TEST(LanguageServer, ACancelledRequestIsAnsweredAsCancelled) {
 TEST(LanguageServer, CompletionByPlaceInTheStatement) {
   Session s;
   s.start();
-  s.open("LOOP:\r\nGOTO \r\nSET \r\nSET ALARM O\r\nCOLOR (R\r\nGO\r\nEXIT:\r\nLOOP:\r\n");
+  s.open("LOOP:\r\nGOTO \r\nSET \r\nSET ALARM O\r\nCOLOR (R\r\nGO\r\nEXIT:\r\nLOOP:\r\nCOLOR \r\n");
   struct Case {
     uint32_t line, character;
     std::vector<std::string> want;
   };
   const std::vector<std::string> statements = {"COLO", "DO", "ENDI", "GOSU", "GOTO", "IF", "SET", "UNTI"};  // by code
   for (const Case& c : {Case{1, 5, {"LOOP", "EXIT"}}, Case{2, 4, {"ALAR"}}, Case{3, 11, {"ON", "OFF"}},
-                        Case{4, 8, {"RED", "BLUE"}}, Case{5, 2, statements}}) {
+                        Case{4, 8, {"RED", "BLUE"}}, Case{5, 2, statements},
+                        Case{8, 6, {}} /* a bare colour is a number */}) {
     SCOPED_TRACE(testing::Message() << "line " << c.line);
     EXPECT_EQ(labels_of(s.request("textDocument/completion", s.at(c.line, c.character))["result"]), c.want);
   }
