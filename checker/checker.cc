@@ -173,8 +173,12 @@ CheckResult Check::run() {
     ++run_counters.lines;
     uint16_t result = 0;
     bool comment = false;
-    if (PARSE_STATEMENT(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, script_grammar(), 0,
-                        &result)) {
+    const bool parsed =
+        options_.parse_cache != nullptr
+            ? options_.parse_cache->parse(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, &result)
+            : PARSE_STATEMENT(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, script_grammar(), 0,
+                              &result);
+    if (parsed) {
       tvect.length = result;
       comment = tvect_word(0) == kStatementHead && tvect_word(2) == kCommentCode;
       check_parsed(result);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checker/codes.h"
+#include "checker/parse_cache.h"
 
 namespace checker {
 
@@ -49,6 +50,8 @@ struct CheckResult {
 struct CheckOptions {
   // The file's name as the user gave it, used in the conversion command of TQ501.
   std::string_view display_name = "FILE";
+  // Parse results to reuse across checks of one document's versions; none by default.
+  ParseCache* parse_cache = nullptr;
 };
 
 // Checks the script as a fresh taviq run would, line by line. Uses the compiler's

@@ -17,6 +17,9 @@
 #include "checker/checker.h"
 #include "checker/report.h"
 #include "checker/usage.h"
+#include "lsp/checker_link.h"
+#include "lsp/language_facts.h"
+#include "lsp/server.h"
 
 namespace {
 
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
   checker::Severity level = checker::Severity::kNote;
   static const option kOptions[] = {{"format", required_argument, nullptr, 'f'},
                                     {"severity", required_argument, nullptr, 'S'},
+                                    {"lsp", no_argument, nullptr, 'L'},
                                     {"help", no_argument, nullptr, 'h'},
                                     {"version", no_argument, nullptr, 'V'},
                                     {nullptr, 0, nullptr, 0}};
@@ -94,6 +98,10 @@ int main(int argc, char** argv) {
           usage_error(std::string("unknown severity '") + optarg + "' (error, warning or note)");
         }
         break;
+      case 'L':
+        // A language server on standard input and output until the client says exit.
+        return lsp::run_language_server(STDIN_FILENO, STDOUT_FILENO, lsp::check_with_taviq,
+                                        lsp::language_facts());
       case 'h':
         std::fputs(checker::kUsage, stdout);
         return 0;

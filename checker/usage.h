@@ -16,6 +16,8 @@ inline constexpr char kUsage[] =
     "                         standard output (sarif is SARIF 2.1.0)\n"
     "  -S, --severity=LEVEL   report only findings at or above LEVEL: error, warning\n"
     "                         or note (the default: every finding)\n"
+    "      --lsp              serve the Language Server Protocol on standard input and\n"
+    "                         output, for editors (see docs/editors.md)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"

@@ -28,7 +28,7 @@ void check_positions(const json& value) {
   }
 }
 
-std::vector<lsp::Finding> no_findings(std::string_view) { return {}; }
+std::vector<lsp::Finding> no_findings(std::string_view, checker::ParseCache&) { return {}; }
 
 }  // namespace
 

@@ -4,8 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "grammar/engine.h"
-#include "grammar/script_grammar.h"
+#include "grammar/statements.h"
 
 namespace lsp {
 
@@ -15,15 +14,7 @@ constexpr size_t kLineChars = 256;    // the reader's line buffer
 constexpr uint16_t kTvectBytes = 256;  // the statement loop's TVECT buffer
 constexpr size_t kTabStop = 8;
 constexpr size_t kLabelChars = 8;
-constexpr uint16_t kSetCode = 141;
-
-// Statement codes whose first label-reference marker names a label, and the
-// block statements, as the domain checks act on them.
-constexpr std::array<uint16_t, 4> kJumps = {87, 86, 117, 168};  // GOTO GOSU ON WOPE
-enum Code : uint16_t {
-  kIf = 89, kElse = 54, kEndi = 59, kDo = 47, kUnti = 161, kWhil = 167, kEndw = 61,
-  kFor = 75, kEndf = 58, kSwit = 154, kEnds = 60, kCase = 18, kDefa = 37, kEndc = 57,
-};
+constexpr uint16_t kSetCode = StatementCode::kSet;
 
 bool is_label_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '^' || c == '_';
@@ -124,36 +115,25 @@ size_t after_first_word(std::string_view line) {
 }
 
 bool is_jump(uint16_t code) {
-  for (const uint16_t j : kJumps) {
-    if (j == code) return true;
-  }
-  return false;
+  const StatementFacts* facts = statement_facts(code);
+  return facts != nullptr && facts->jumps;
 }
 
-// Builds the block tree the way the domain stack moves: a closer that does not
-// match the innermost block closes nothing.
+// Builds the block tree the way the checks move the domain stack, from each
+// statement's domain role: a closer that does not match the innermost block
+// closes nothing.
 class BlockBuilder {
  public:
   void statement(uint16_t code, uint32_t line) {
-    switch (code) {
-      case kIf: case kDo: case kWhil: case kFor: case kSwit: open(code, line); break;
-      case kElse:
-        if (innermost_is({kIf})) {
-          close(line - (line > 0 ? 1 : 0));
-          open(kElse, line);
-        }
-        break;
-      case kEndi: close_if({kIf, kElse}, line); break;
-      case kUnti: close_if({kDo}, line); break;
-      case kEndw: close_if({kWhil}, line); break;
-      case kEndf: close_if({kFor}, line); break;
-      case kEnds: close_if({kSwit}, line); break;
-      case kCase: case kDefa:
-        if (innermost_is({kSwit})) open(code, line);
-        break;
-      case kEndc: close_if({kCase, kDefa}, line); break;
-      default: break;
+    const StatementFacts* facts = statement_facts(code);
+    if (facts == nullptr) return;
+    const DomainRole& role = facts->domain;
+    if (role.closes != 0 || role.inside != 0) {
+      if (stack_.empty() || (domain_bit(stack_.back().type) & (role.closes | role.inside)) == 0) return;
+      // A block that another opens in its place (IF by ELSE) ends on the line before.
+      if (role.closes != 0) close(role.opens && line > 0 ? line - 1 : line);
     }
+    if (role.opens) open(code, role.opened, line);
   }
 
   std::vector<Block> finish(uint32_t last_line) {
@@ -162,67 +142,58 @@ class BlockBuilder {
   }
 
  private:
-  void open(uint16_t code, uint32_t line) {
-    Block b;
-    b.code = code;
-    b.open_line = line;
-    stack_.push_back(std::move(b));
-  }
-  bool innermost_is(std::initializer_list<uint16_t> codes) const {
-    if (stack_.empty()) return false;
-    for (const uint16_t c : codes) {
-      if (stack_.back().code == c) return true;
-    }
-    return false;
-  }
-  void close_if(std::initializer_list<uint16_t> codes, uint32_t line) {
-    if (innermost_is(codes)) close(line);
+  struct Open {
+    Block block;
+    DomainType type;
+  };
+
+  void open(uint16_t code, DomainType type, uint32_t line) {
+    Open o{{}, type};
+    o.block.code = code;
+    o.block.open_line = line;
+    stack_.push_back(std::move(o));
   }
   void close(uint32_t line, bool closed = true) {
-    Block b = std::move(stack_.back());
+    Block b = std::move(stack_.back().block);
     stack_.pop_back();
     b.close_line = std::max(line, b.open_line);
     b.closed = closed;
-    (stack_.empty() ? top_ : stack_.back().children).push_back(std::move(b));
+    (stack_.empty() ? top_ : stack_.back().block.children).push_back(std::move(b));
   }
 
-  std::vector<Block> stack_;
+  std::vector<Open> stack_;
   std::vector<Block> top_;
 };
 
 }  // namespace
 
-LineFacts Analyser::facts_of(std::string_view line) {
-  const std::string key(line);
-  if (const auto it = next_.find(key); it != next_.end()) return it->second;
+namespace {
+
+LineFacts facts_of(std::string_view line, checker::ParseCache& cache) {
   LineFacts facts;
-  if (const auto it = cache_.find(key); it != cache_.end()) {
-    facts = it->second;
-  } else {
-    const auto text = engine_line(line);
-    std::array<uint8_t, kTvectBytes> tvect{};
-    uint16_t length = 0;
-    if (PARSE_STATEMENT(text.data(), tvect.data(), kTvectBytes, script_grammar(), 0, &length) &&
-        length >= 4 && length <= kTvectBytes) {
-      facts.code = word_at(tvect.data(), 2);
-      if (facts.code == kSetCode && length >= 8) facts.sub_code = word_at(tvect.data(), 6);
-      if (facts.code == kLabelLine) facts.label = collect_label(tvect.data(), length, 4);
-      if (is_jump(facts.code)) facts.label = referenced_label(tvect.data(), length);
-    }
+  const auto text = engine_line(line);
+  std::array<uint8_t, kTvectBytes> tvect{};
+  uint16_t length = 0;
+  if (!cache.parse(text.data(), tvect.data(), kTvectBytes, &length) || length < 4 || length > kTvectBytes) {
+    return facts;
   }
-  next_.emplace(key, facts);
+  facts.code = word_at(tvect.data(), 2);
+  if (facts.code == kSetCode && length >= 8) facts.sub_code = word_at(tvect.data(), 6);
+  if (facts.code == kLabelLine) facts.label = collect_label(tvect.data(), length, 4);
+  if (is_jump(facts.code)) facts.label = referenced_label(tvect.data(), length);
   return facts;
 }
 
-Analysis Analyser::analyse(std::string_view text, const LineIndex& index) {
+}  // namespace
+
+Analysis analyse(std::string_view text, const LineIndex& index, checker::ParseCache& cache) {
   Analysis a;
-  next_.clear();
   BlockBuilder blocks;
   a.lines.reserve(index.count());
   for (size_t i = 0; i < index.count(); ++i) {
     const std::string_view line = index.line(text, i);
     const auto line_no = static_cast<uint32_t>(i);
-    const LineFacts facts = facts_of(line);
+    const LineFacts facts = facts_of(line, cache);
     a.lines.push_back(facts);
     if (facts.code == kNoStatement || facts.code == kCommentLine) continue;
     if (!facts.label.empty()) {
@@ -237,7 +208,6 @@ Analysis Analyser::analyse(std::string_view text, const LineIndex& index) {
     blocks.statement(facts.code, line_no);
   }
   a.blocks = blocks.finish(index.count() == 0 ? 0 : static_cast<uint32_t>(index.count() - 1));
-  cache_.swap(next_);
   return a;
 }
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "checker/parse_cache.h"
 #include "lsp/text.h"
 
 namespace lsp {
@@ -52,17 +52,9 @@ struct Analysis {
   std::vector<Block> blocks;
 };
 
-// Parses lines through a cache of line text to facts, so that an edit re-parses
-// only the lines it changed. The cache keeps the lines of the last analysis only.
-class Analyser {
- public:
-  [[nodiscard]] Analysis analyse(std::string_view text, const LineIndex& index);
-
- private:
-  [[nodiscard]] LineFacts facts_of(std::string_view line);
-  std::unordered_map<std::string, LineFacts> cache_;
-  std::unordered_map<std::string, LineFacts> next_;
-};
+// Reads every line of the text through the cache, so that an edit re-parses only
+// the lines it changed.
+[[nodiscard]] Analysis analyse(std::string_view text, const LineIndex& index, checker::ParseCache& cache);
 
 // The label name at the byte column of a line (on a label definition or a jump's
 // target), or false.

@@ -4,7 +4,7 @@
 #   lsp/nvim_test.sh TAVIQ_CHECK
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-server=$1
+server=$(realpath "$1")
 command -v nvim >/dev/null || { echo "nvim_test: nvim is not installed"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

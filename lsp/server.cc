@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <set>
 
+#include "grammar/statements.h"
 #include "lsp/framing.h"
 
 namespace lsp {
@@ -214,7 +215,7 @@ Server::Document* Server::document(const json& params) {
 Server::Document& Server::fresh(Document& doc) {
   if (!doc.analysed) {
     doc.index = std::make_unique<LineIndex>(doc.text);
-    doc.analysis = doc.analyser.analyse(doc.text, *doc.index);
+    doc.analysis = analyse(doc.text, *doc.index, doc.cache);
     doc.analysed = true;
   }
   return doc;
@@ -223,7 +224,7 @@ Server::Document& Server::fresh(Document& doc) {
 void Server::publish(const std::string& uri, Document& doc) {
   fresh(doc);
   json diagnostics = json::array();
-  for (const Finding& f : check_(doc.text)) {
+  for (const Finding& f : check_(doc.text, doc.cache)) {
     json d = {{"range", range_json(doc.text, *doc.index, f.line, f.begin, f.end)},
               {"severity", severity_number(f.severity)},
               {"source", "taviq-check"},
@@ -241,6 +242,7 @@ void Server::publish(const std::string& uri, Document& doc) {
   }
   notify("textDocument/publishDiagnostics", {{"uri", uri}, {"version", doc.version}, {"diagnostics", diagnostics}});
   doc.dirty = false;
+  doc.cache.trim();  // keep the parses of this version's lines only
 }
 
 void Server::idle() {
@@ -333,7 +335,9 @@ json Server::completion(const json& params) {
   const size_t complete = in_word ? w.size() - 1 : w.size();  // words before the one being typed
   json items = json::array();
   if (complete == 0) {
+    std::set<std::string> seen;  // IF and ELSE have a second code for their one-line form
     for (const auto& [code, e] : facts_.statements) {
+      if (!seen.insert(e.keyword).second) continue;
       items.push_back(completion_item(e.keyword, kItemKeyword, e.detail, e.documentation));
     }
     return items;
@@ -348,7 +352,7 @@ json Server::completion(const json& params) {
       best = e.keyword.size();
     }
   }
-  if (code == 141) {  // SET
+  if (code == kSet) {
     if (complete == 1) {
       for (const auto& [sub, e] : facts_.set_options) {
         items.push_back(completion_item(e.keyword, kItemProperty, e.detail, e.documentation));
@@ -365,7 +369,7 @@ json Server::completion(const json& params) {
     }
     return items;
   }
-  if (code == 87 || code == 86 || code == 117 || code == 168) {  // GOTO GOSU ON WOPE
+  if (const StatementFacts* statement = statement_facts(code); statement != nullptr && statement->jumps) {
     std::set<std::string> seen;
     for (const LabelSite& d : doc.analysis.definitions) {
       if (!seen.insert(d.name).second) continue;
@@ -401,7 +405,7 @@ json Server::hover(const json& params) {
   const KeywordEntry* entry = nullptr;
   if (place == 0) {
     if (const auto it = facts_.statements.find(facts.code); it != facts_.statements.end()) entry = &it->second;
-  } else if (place == 1 && facts.code == 141) {
+  } else if (place == 1 && facts.code == kSet) {
     if (const auto it = facts_.set_options.find(facts.sub_code); it != facts_.set_options.end()) entry = &it->second;
   }
   if (entry == nullptr) return nullptr;

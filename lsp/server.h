@@ -37,8 +37,8 @@ struct Finding {
   std::vector<Related> related;
 };
 
-// Checks a whole document and gives its findings.
-using CheckFunction = std::function<std::vector<Finding>(std::string_view text)>;
+// Checks a whole document and gives its findings, parsing through the document's cache.
+using CheckFunction = std::function<std::vector<Finding>(std::string_view text, checker::ParseCache& cache)>;
 
 // What completion and hover offer: the statements and SET options with their
 // operand forms and descriptions, the values an option takes, the colour names.
@@ -78,7 +78,7 @@ class Server {
     std::string text;
     bool dirty = true;
     bool analysed = false;
-    Analyser analyser;
+    checker::ParseCache cache;
     Analysis analysis;
     std::unique_ptr<LineIndex> index;
   };

@@ -34,7 +34,7 @@ const LanguageFacts& test_facts() {
 }
 
 // One finding for every "BAD" in the text.
-std::vector<Finding> fake_check(std::string_view text) {
+std::vector<Finding> fake_check(std::string_view text, checker::ParseCache&) {
   std::vector<Finding> out;
   const LineIndex index(text);
   for (size_t i = 0; i < index.count(); ++i) {
