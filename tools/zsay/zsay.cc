@@ -24,6 +24,7 @@
 
 #include "library/disc.h"
 #include "library/host_posix.h"
+#include "tools/zsay/driver_watch.h"
 #include "tools/zsay/normalise.h"
 #include "tools/zsay/pieces.h"
 #include "tools/zsay/private_folder.h"
@@ -52,10 +53,13 @@ constexpr char kUsage[] =
     "      --stdout                 ... to standard output, once it is made (also -w -)\n"
     "  -j, --journal FILE           the driver started for zsay journals its calls to FILE\n"
     "  -h, --help                   show this help and exit\n"
+    "      --release                end the resident voice driver (once no other program\n"
+    "                               uses it) and exit; 3 when none is resident\n"
     "      --version                show the version and exit\n"
     "Exit codes: 0 spoken, 1 usage error, 2 module not loaded, 3 no voice driver could be\n"
     "opened (the driver says why, such as no audio device), 4 exception file not loaded,\n"
-    "5 interrupted, 6 the text file could not be read or the WAV not written out.\n";
+    "5 interrupted, 6 the text file could not be read or the WAV not written out,\n"
+    "7 the voice driver went away or stopped answering before the text was spoken.\n";
 
 enum Exit {
   kSpoken = 0,
@@ -64,7 +68,8 @@ enum Exit {
   kNoDriver = 3,
   kNoExceptions = 4,
   kInterrupted = 5,
-  kFileTrouble = 6
+  kFileTrouble = 6,
+  kDriverLost = 7
 };
 
 // The exception file a build may ship in zsay's library folder; loaded when present,
@@ -85,6 +90,7 @@ struct Options {
   std::string module;
   std::string wav;
   bool to_stdout = false;  // --stdout or -w -
+  bool release = false;    // --release: end the resident driver
   std::string journal;
   std::string text_file;  // -f; "-" is standard input
   bool raw = false;
@@ -95,7 +101,7 @@ struct Options {
 struct Module {
   void* handle = nullptr;
   void (*talk)(const char*) = nullptr;
-  void (*phonetic)(char*) = nullptr;
+  void (*phonetic)(const char*) = nullptr;
   void (*open_talk)(uint16_t*) = nullptr;
   void (*close_talk)() = nullptr;
   void (*load_exception)(uint16_t*, const char*) = nullptr;
@@ -145,8 +151,9 @@ std::string library_directory() {
 bool parse_word(const char* text, uint16_t* value) {
   char* end = nullptr;
   errno = 0;
-  const unsigned long number = std::strtoul(text, &end, 0);
-  if (errno != 0 || end == text || *end != '\0' || number > 0xFFFF || text[0] == '-') {
+  // Decimal only: "010" is ten, "08" eight.
+  const unsigned long number = std::strtoul(text, &end, 10);
+  if (errno != 0 || text[0] < '0' || text[0] > '9' || *end != '\0' || number > 0xFFFF) {
     return false;
   }
   *value = static_cast<uint16_t>(number);
@@ -157,6 +164,7 @@ bool parse_word(const char* text, uint16_t* value) {
 constexpr int kRawOption = 256;
 constexpr int kVersionOption = 257;
 constexpr int kStdoutOption = 258;
+constexpr int kReleaseOption = 259;
 
 // False after a usage error (reported); *help for --help, *version for --version.
 bool parse_options(int argc, char** argv, Options* options, bool* help, bool* version) {
@@ -169,6 +177,7 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
                                  {"module", required_argument, nullptr, 'm'},
                                  {"wav", required_argument, nullptr, 'w'},
                                  {"stdout", no_argument, nullptr, kStdoutOption},
+                                 {"release", no_argument, nullptr, kReleaseOption},
                                  {"journal", required_argument, nullptr, 'j'},
                                  {"file", required_argument, nullptr, 'f'},
                                  {"raw", no_argument, nullptr, kRawOption},
@@ -208,6 +217,9 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
       case 'w':
         options->wav = optarg;
         options->to_stdout = options->to_stdout || options->wav == "-";
+        break;
+      case kReleaseOption:
+        options->release = true;
         break;
       case kStdoutOption:
         options->to_stdout = true;
@@ -273,19 +285,6 @@ bool load_module(const std::string& path, Module* module, std::string* error) {
   return complete;
 }
 
-// True when a voice driver of this user already listens.
-bool driver_resident() {
-  VoiceSocketPath path{};
-  if (voice_socket_path(false, &path) != VoicePlace::kFound) {
-    return false;
-  }
-  const int fd = connect_voice_socket(path.data());
-  if (fd >= 0) {
-    ::close(fd);
-  }
-  return fd >= 0;
-}
-
 std::string dos_error_text(uint16_t code) {
   std::array<char, 64> text{};
   ERROR_TEXT(static_cast<int16_t>(code), text.data(), static_cast<uint16_t>(text.size()));
@@ -342,29 +341,71 @@ bool load_exceptions(const Module& module, const std::string& file) {
   return true;
 }
 
-// Hands one line to the module in pieces, normalised unless --raw; false when a
-// signal came.
-bool speak_line(const Module& module, const std::string& line, const Options& options) {
+enum class Spoken { kAll, kInterrupted, kDriverLost };
+
+// Hands one line to the module in pieces, normalised unless --raw. Stops when a
+// signal came or the driver has gone; *unspoken is then the text from the piece that
+// may not have been spoken on.
+Spoken speak_line(const Module& module, const std::string& line, const Options& options,
+                  const DriverWatch& watch, std::string* unspoken) {
   std::string text = line;
   if (!options.raw) {
     // Phoneme codes are not English: they are only brought to 7 bits.
     text = options.phonetic ? transliterate(line) : normalise(line);
   }
-  for (const std::string& piece : cut_pieces(text)) {
+  const std::vector<std::string> pieces = cut_pieces(text);
+  for (size_t i = 0; i < pieces.size(); ++i) {
     if (interrupted) {
-      return false;
+      return Spoken::kInterrupted;
     }
     if (options.phonetic) {
-      // The module marks the end of the string for the driver in place (and puts
-      // the byte back), so it gets a writable copy with room after the 80th byte.
-      std::array<char, kPieceLimit + 2> buffer{};
-      piece.copy(buffer.data(), kPieceLimit);
-      module.phonetic(buffer.data());
+      module.phonetic(pieces[i].c_str());
     } else {
-      module.talk(piece.c_str());
+      module.talk(pieces[i].c_str());
+    }
+    // A call the driver could not take is not reported by the module: a driver that
+    // has gone is seen on zsay's own connection.
+    if (interrupted || watch.gone()) {
+      unspoken->clear();
+      for (size_t j = i; j < pieces.size(); ++j) {
+        *unspoken += pieces[j];
+      }
+      return interrupted ? Spoken::kInterrupted : Spoken::kDriverLost;
     }
   }
-  return !interrupted;
+  return Spoken::kAll;
+}
+
+// Why an open failed, as the socket shows it.
+void report_failed_open(const std::string& driver) {
+  constexpr int kProbeMs = 1000;
+  switch (probe_driver(kProbeMs)) {
+    case DriverState::kSilent:
+      std::cerr << "zsay: a voice driver is resident but does not answer (is it stopped?)\n";
+      return;
+    case DriverState::kNotADriver:
+      std::cerr << "zsay: what listens on the voice socket does not answer as a voice driver\n";
+      return;
+    case DriverState::kNone:
+    case DriverState::kAnswers:
+      break;
+  }
+  std::cerr << "zsay: no voice driver could be opened (none is resident, and " << driver
+            << " did not start one); --wav FILE writes the speech to a file instead\n";
+}
+
+// After a signal: whether the driver is still answering. When it is, the module is
+// linked to it again (a call cut short by the signal left the link given up), so
+// that closing releases a driver the module started; when not, the message says so.
+void after_interruption(const Module& module) {
+  constexpr int kProbeMs = 1000;
+  const DriverState state = probe_driver(kProbeMs);
+  if (state == DriverState::kSilent) {
+    std::cerr << "zsay: the voice driver does not answer (is it stopped?)\n";
+  } else if (state == DriverState::kAnswers) {
+    uint16_t result = 0;
+    module.open_talk(&result);
+  }
 }
 
 // Everything after the module is loaded; the caller closes it on every path.
@@ -375,10 +416,11 @@ int speak(const Module& module, const Options& options, const std::string& drive
   uint16_t result = 0;
   module.open_talk(&result);
   if (result != 0) {
-    std::cerr << "zsay: no voice driver could be opened (none is resident, and " << driver
-              << " did not start one); --wav FILE writes the speech to a file instead\n";
+    report_failed_open(driver);
     return kNoDriver;
   }
+  DriverWatch watch;
+  watch.start();
   // Opening emptied the dictionary; a file of the user replaces the default one.
   if (!options.exceptions.empty()) {
     if (!load_exceptions(module, options.exceptions)) {
@@ -396,20 +438,38 @@ int speak(const Module& module, const Options& options, const std::string& drive
   if (options.pitch_given) {
     module.set_vpitch(&options.pitch);
   }
+  std::string unspoken;
+  Spoken spoken = Spoken::kAll;
+  size_t line_number = 0;
+  bool more_lines = false;
   if (!options.words.empty()) {
     std::string line;
     for (const std::string& word : options.words) {
       line += (line.empty() ? "" : " ") + word;
     }
-    return speak_line(module, line, options) ? kSpoken : kInterrupted;
-  }
-  std::string line;
-  while (!interrupted && std::getline(input, line)) {
-    if (!speak_line(module, line, options)) {
-      break;
+    spoken = speak_line(module, line, options, watch, &unspoken);
+  } else {
+    std::string line;
+    while (spoken == Spoken::kAll && !interrupted && std::getline(input, line)) {
+      ++line_number;
+      spoken = speak_line(module, line, options, watch, &unspoken);
     }
+    more_lines = spoken == Spoken::kDriverLost && input.peek() != std::char_traits<char>::eof();
   }
-  return interrupted ? kInterrupted : kSpoken;
+  if (spoken == Spoken::kDriverLost) {
+    std::cerr << "zsay: the voice driver went away; not spoken: \"" << unspoken << "\"";
+    if (line_number > 0) {
+      std::cerr << " (line " << line_number << ")" << (more_lines ? " and every line after it" : "");
+    }
+    std::cerr << "\n";
+    return kDriverLost;
+  }
+  if (interrupted) {
+    watch.stop();
+    after_interruption(module);
+    return kInterrupted;
+  }
+  return kSpoken;
 }
 
 }  // namespace
@@ -427,6 +487,20 @@ int main(int argc, char** argv) {
   }
   if (version) {
     std::cout << "zsay (taviq) " << TAVIQ_VERSION << "\n";
+    return kSpoken;
+  }
+  if (options.release) {
+    std::string path;
+    const DriverState state = release_resident_driver(&path);
+    if (state == DriverState::kNone) {
+      std::cerr << "zsay: no voice driver is resident" << (path.empty() ? "" : " at " + path)
+                << "\n";
+      return kNoDriver;
+    }
+    if (state != DriverState::kAnswers) {
+      std::cerr << "zsay: the voice driver at " << path << " did not answer the release\n";
+      return kDriverLost;
+    }
     return kSpoken;
   }
   // The text file is opened first, so a wrong name starts no driver.
@@ -463,19 +537,32 @@ int main(int argc, char** argv) {
     }
     options.wav = wav_folder.file("speech.wav");
   }
-  // The driver the module starts inherits zsay's environment; that is how it learns
-  // where to write. A driver that is already resident cannot be redirected.
+  // A WAV file or a journal comes from a driver of zsay's own: it listens on a socket
+  // in a private folder, inherits zsay's environment (which tells it where to write)
+  // and ends when zsay has gone, however zsay ends. Other speech goes to the user's
+  // resident driver, started when there is none.
+  PrivateFolder voice_folder;
   if (!options.wav.empty() || !options.journal.empty()) {
-    if (driver_resident()) {
-      std::cerr << "zsay: a voice driver is already resident; --wav and --journal apply "
-                   "only to a driver started for zsay (release the resident one first)\n";
-      return kUsageError;
+    if (!voice_folder.make("zsay-voice-", &error)) {
+      std::cerr << "zsay: " << error << "\n";
+      return kNoDriver;
     }
+    ::setenv("ZEDERA_VOICE_SOCKET", voice_folder.file("socket").c_str(), 1);
+    ::setenv("ZEDERA_VOICE_PRIVATE", "1", 1);
     if (!options.wav.empty()) {
       ::setenv("ZEDERA_VOICE_WAV", options.wav.c_str(), 1);
     }
     if (!options.journal.empty()) {
       ::setenv("ZEDERA_VOICE_JOURNAL", options.journal.c_str(), 1);
+    }
+  } else {
+    ::unsetenv("ZEDERA_VOICE_PRIVATE");
+    VoiceSocketPath place{};
+    const VoicePlace found = voice_socket_path(false, &place);
+    if (found != VoicePlace::kFound) {
+      std::cerr << "zsay: no voice driver can be reached at " << place.data() << ": "
+                << voice_place_text(found) << "\n";
+      return kNoDriver;
     }
   }
 

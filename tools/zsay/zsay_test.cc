@@ -367,16 +367,179 @@ TEST_F(Zsay, AResidentDriverIsUsedAndKept) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(journal_speech(journal_path), (Strings{"/HEHLOW$"}));
   EXPECT_TRUE(driver_listening());  // not the module's to release
-  // Its output cannot be redirected.
-  const RunResult redirected =
-      run_program({ZSAY_PATH, "-w", scratch_.file("x.wav"), "Hello"}, {}, "", scratch_.path());
-  EXPECT_EQ(redirected.exit_code, 1);
-  EXPECT_NE(redirected.err.find("already resident"), std::string::npos) << redirected.err;
+  // A WAV file comes from a driver of zsay's own, whatever driver is resident.
+  const RunResult redirected = run_program(
+      {ZSAY_PATH, "-E", "-w", wav("redirected"), "-j", journal("redirected"), "Hello"}, {}, "",
+      scratch_.path());
+  EXPECT_EQ(redirected.exit_code, 0) << redirected.err;
+  EXPECT_TRUE(wait_for_driver_end(journal_driver_pid(journal("redirected"))));
+  EXPECT_EQ(journal_speech(journal("redirected")), (Strings{"/HEHLOW$"}));
+  EXPECT_GT(wav_seconds(wav("redirected")), 0.2);
+  EXPECT_EQ(journal_speech(journal_path), (Strings{"/HEHLOW$"})) << "the resident driver got it";
+  EXPECT_TRUE(driver_listening());
   const int fd = connect_driver();
   uint16_t reply = 0;
   EXPECT_TRUE(driver_call(fd, std::string("\x63", 1), &reply));
   ::close(fd);
   EXPECT_TRUE(wait_for_driver_end(pid));
+}
+
+TEST_F(Zsay, NumbersAreDecimal) {
+  struct Case {
+    const char* rate;
+    const char* journalled;
+  };
+  for (const Case& c : {Case{"010", "set rate 10 -> 0x0000"}, Case{"08", "set rate 8 -> 0x0000"},
+                        Case{"0x10", nullptr}, Case{"+5", nullptr}}) {
+    SCOPED_TRACE(c.rate);
+    if (c.journalled == nullptr) {
+      const RunResult run = run_program({ZSAY_PATH, "-r", c.rate, "Hi"});
+      EXPECT_EQ(run.exit_code, 1);
+      continue;
+    }
+    const RunResult run = say(std::string("rate") + c.rate, {"-r", c.rate, "Hi"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const Strings calls = journal_calls(journal(std::string("rate") + c.rate));
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1], c.journalled);
+  }
+}
+
+// zsay reading its text from a pipe, its standard error kept in a file.
+class PipedZsay {
+ public:
+  PipedZsay(const std::string& folder, const Strings& args) : err_(folder + "/zsay.err") {
+    int input[2];
+    EXPECT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(input[0], 0);
+      ::dup2(err, 2);
+      if (::chdir(folder.c_str()) != 0) {
+        _exit(127);
+      }
+      std::vector<char*> argv = {const_cast<char*>(ZSAY_PATH)};
+      for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+      }
+      argv.push_back(nullptr);
+      ::execv(ZSAY_PATH, argv.data());
+      _exit(127);
+    }
+    ::close(input[0]);
+    input_ = input[1];
+  }
+  ~PipedZsay() {
+    end_input();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  PipedZsay(const PipedZsay&) = delete;
+  PipedZsay& operator=(const PipedZsay&) = delete;
+
+  void type(const std::string& text) {
+    EXPECT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  void end_input() {
+    if (input_ >= 0) {
+      ::close(input_);
+      input_ = -1;
+    }
+  }
+  void signal(int number) { ::kill(pid_, number); }
+  // The exit code (-1 after a signal) once zsay has ended.
+  int wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string err() const { return read_text(err_); }
+
+ private:
+  std::string err_;
+  pid_t pid_ = 0;
+  int input_ = -1;
+};
+
+// Waits (five seconds at most) until the journal's speech is the given one.
+bool wait_for_speech(const std::string& journal_path, const Strings& speech) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (journal_speech(journal_path) == speech) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(Zsay, ADriverThatGoesMidTextIsReported) {
+  PipedZsay zsay(scratch_.path(), {"-E", "-w", wav("lost"), "-j", journal("lost")});
+  zsay.type("make\n");
+  ASSERT_TRUE(wait_for_speech(journal("lost"), {"MEYK$"}));
+  const pid_t driver = journal_driver_pid(journal("lost"));
+  ::kill(driver, SIGKILL);
+  EXPECT_TRUE(wait_for_driver_end(driver));
+  zsay.type("the end\nmore\n");
+  zsay.end_input();
+  EXPECT_EQ(zsay.wait(), 7);
+  EXPECT_NE(zsay.err().find("the voice driver went away; not spoken: \"the end\" (line 2) and "
+                            "every line after it"),
+            std::string::npos)
+      << zsay.err();
+}
+
+TEST_F(Zsay, AKilledZsayTakesItsDriverAlong) {
+  {
+    PipedZsay zsay(scratch_.path(), {"-E", "-w", wav("killed"), "-j", journal("killed")});
+    zsay.type("make\n");
+    ASSERT_TRUE(wait_for_speech(journal("killed"), {"MEYK$"}));
+    zsay.signal(SIGKILL);
+    EXPECT_EQ(zsay.wait(), -1);
+  }
+  EXPECT_TRUE(wait_for_driver_end(journal_driver_pid(journal("killed"))))
+      << "the driver outlived its host";
+  EXPECT_GT(wav_seconds(wav("killed")), 0.2) << "what was queued is written out";
+  const RunResult next = say("next", {"Hello"});
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+}
+
+// A resident driver for a test: VOICE.EXE writing a WAV file and a journal.
+pid_t start_resident(const ScratchDir& scratch, const std::string& name) {
+  const RunResult run = run_program(
+      {VOICE_EXE, "/Q", "/W", scratch.file(name + ".wav"), "/J", scratch.file(name + ".txt")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return journal_driver_pid(scratch.file(name + ".txt"));
+}
+
+TEST_F(Zsay, ASignalEndsAWaitForAStoppedDriverAndSaysSo) {
+  const pid_t driver = start_resident(scratch_, "stopped");
+  PipedZsay zsay(scratch_.path(), {"-E"});
+  zsay.type("make\n");
+  ASSERT_TRUE(wait_for_speech(scratch_.file("stopped.txt"), {"MEYK$"}));
+  ::kill(driver, SIGSTOP);
+  zsay.type("the\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  zsay.signal(SIGTERM);
+  const int code = zsay.wait();  // the driver is still stopped
+  ::kill(driver, SIGCONT);
+  EXPECT_EQ(code, 5);
+  EXPECT_NE(zsay.err().find("the voice driver does not answer"), std::string::npos) << zsay.err();
+  EXPECT_EQ(run_program({ZSAY_PATH, "--release"}).exit_code, 0);
+  EXPECT_TRUE(wait_for_driver_end(driver));
+}
+
+TEST_F(Zsay, ReleaseEndsTheResidentDriver) {
+  const pid_t driver = start_resident(scratch_, "resident");
+  const RunResult released = run_program({ZSAY_PATH, "--release"});
+  EXPECT_EQ(released.exit_code, 0) << released.err;
+  EXPECT_TRUE(wait_for_driver_end(driver));
+  const RunResult none = run_program({ZSAY_PATH, "--release"});
+  EXPECT_EQ(none.exit_code, 3);
+  EXPECT_NE(none.err.find("no voice driver is resident"), std::string::npos) << none.err;
 }
 
 }  // namespace
