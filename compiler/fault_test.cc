@@ -1,8 +1,9 @@
 // Whole runs under faults that only the test host can make: a read error in the
 // middle of the source, failed and short writes of the output at the first, a later
 // and the last flush, a failed create at the prompt, and the end of the keyboard's
-// input at a prompt. Each compares the exact console, output file and exit code, so
-// that a run loses only what its messages say it lost.
+// input at a prompt. Each compares the exact console, the bytes that reached the
+// output file and the exit code, so that a run loses only what its messages say it
+// lost; a run with a failed read or write then deletes its incomplete output.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -75,15 +76,24 @@ class FaultRun : public TaviqRun {
   }
   // Lets the nth write (from 1) of the output fail with the DOS error; others run.
   void fail_write(int nth, DosError error) {
-    fake_.write_fault = [this, nth, error](int16_t, const void*, uint16_t,
+    fake_.write_fault = [this, nth, error](int16_t handle, const void* data, uint16_t count,
                                            uint16_t* written) -> std::optional<DosError> {
-      if (++writes_ != nth) return std::nullopt;
+      if (++writes_ != nth) return pass_write(handle, data, count, written);
       *written = 0;
       return error;
     };
   }
+  // Writes through to the file and keeps what reached it in written_: the run deletes
+  // an output whose writing failed, so the file itself is gone at the end.
+  std::optional<DosError> pass_write(int16_t handle, const void* data, uint16_t count,
+                                     uint16_t* written) {
+    const DosError error = fake_.PosixHost::write_handle(handle, data, count, written);
+    written_.append(static_cast<const char*>(data), *written);
+    return error;
+  }
 
   int writes_ = 0;
+  std::string written_;
 };
 
 // The second 2048-byte piece cannot be read: the 146 lines of the first piece are
@@ -95,11 +105,13 @@ TEST_F(FaultRun, ReadErrorInTheMiddleKeepsTheLinesReadSoFar) {
   fake_.read_fault = [&reads](int16_t, uint16_t, uint16_t*) -> std::optional<DosError> {
     return ++reads == 2 ? std::optional<DosError>(kReadFault) : std::nullopt;
   };
+  fail_write(0, 0);
   EXPECT_EQ(run({"/S", "SRC.CMD", "OUT.SCR"}), 1);
   EXPECT_EQ(reads, 2) << "nothing is read after the error";
   EXPECT_EQ(fake_.out, opening() + in_dir("Error reading file: @\\SRC.CMD\r\n") +
                            summary(146, 146, 0, sizes(2800, 146 * 12).c_str()));
-  EXPECT_EQ(file("OUT.SCR"), repeat(kOutputLine, 146));
+  EXPECT_EQ(written_, repeat(kOutputLine, 146));
+  EXPECT_FALSE(exists("OUT.SCR")) << "an output of part of the source does not stay";
 }
 
 // Writes of the output that fail once. A failed flush loses the text of the line
@@ -115,6 +127,7 @@ TEST_F(FaultRun, FailedFlushLosesOnlyTheLineThatCausedIt) {
   for (const Case& c : {Case{"first flush", 1, 200, 171}, Case{"later flush", 2, 400, 341}}) {
     SCOPED_TRACE(c.name);
     writes_ = 0;
+    written_.clear();
     fake_.out.clear();
     write_file("SRC.CMD", repeat(kSourceLine, c.lines));
     fail_write(c.failing_write, kWriteFault);
@@ -126,7 +139,8 @@ TEST_F(FaultRun, FailedFlushLosesOnlyTheLineThatCausedIt) {
                                      sizes(static_cast<unsigned>(c.lines * 14),
                                            static_cast<unsigned>(want.size()))
                                          .c_str()));
-    EXPECT_EQ(file("OUT.SCR"), want);
+    EXPECT_EQ(written_, want);
+    EXPECT_FALSE(exists("OUT.SCR"));
   }
 }
 
@@ -137,7 +151,8 @@ TEST_F(FaultRun, FailedLastFlushIsReportedBeforeTheSummary) {
   fail_write(1, kWriteFault);
   EXPECT_EQ(run({"/S", "SRC.CMD", "OUT.SCR"}), 1);
   EXPECT_EQ(fake_.out, opening() + kWriteMessage + summary(10, 10, 0, sizes(140, 0).c_str()));
-  EXPECT_EQ(file("OUT.SCR"), "");
+  EXPECT_EQ(written_, "");
+  EXPECT_FALSE(exists("OUT.SCR"));
 }
 
 // DOS writes only part of the buffer and reports no error: the flush counts as failed
@@ -146,17 +161,16 @@ TEST_F(FaultRun, FailedLastFlushIsReportedBeforeTheSummary) {
 TEST_F(FaultRun, ShortWriteIsNeitherLostNorWrittenTwice) {
   write_file("SRC.CMD", repeat(kSourceLine, 200));
   int writes = 0;
-  fake_.write_fault = [this, &writes](int16_t handle, const void* data, uint16_t,
+  fake_.write_fault = [this, &writes](int16_t handle, const void* data, uint16_t count,
                                       uint16_t* written) -> std::optional<DosError> {
-    if (++writes != 1) return std::nullopt;
-    EXPECT_EQ(fake_.PosixHost::write_handle(handle, data, 100, written), 0);
-    return DosError{0};
+    return pass_write(handle, data, ++writes == 1 ? 100 : count, written);
   };
   EXPECT_EQ(run({"/S", "SRC.CMD", "OUT.SCR"}), 1);
   const std::string want = repeat(kOutputLine, 170) + "\r" + repeat(kOutputLine, 29);
   EXPECT_EQ(fake_.out, opening() + kWriteMessage +
                            summary(200, 200, 0, sizes(2800, static_cast<unsigned>(want.size())).c_str()));
-  EXPECT_EQ(file("OUT.SCR"), want);
+  EXPECT_EQ(written_, want);
+  EXPECT_FALSE(exists("OUT.SCR"));
 }
 
 // A full disc: every write is short with nothing written. Each line from the 171st
@@ -177,7 +191,7 @@ TEST_F(FaultRun, FullDiscReportsEveryTry) {
   EXPECT_EQ(writes, tries);
   EXPECT_EQ(fake_.out, opening() + repeat(kWriteMessage, tries) +
                            summary(200, 200, 0, sizes(2800, 0).c_str()));
-  EXPECT_EQ(file("OUT.SCR"), "");
+  EXPECT_FALSE(exists("OUT.SCR"));
 }
 
 // The output cannot be created at the prompt: the message, and the prompt again; the
@@ -202,8 +216,8 @@ TEST_F(FaultRun, CreateFailureAtThePromptAsksAgain) {
 }
 
 // The keyboard's input ends at a prompt, which reads as Enter: a reply typed up to the
-// end is used as it stands, and an empty one gives up, so no line is read and no
-// file measured.
+// end is used as it stands, and an empty one gives up, so no line is read, no file
+// measured, and the run ends with code 1.
 TEST_F(FaultRun, EndOfInputAtAPrompt) {
   write_file("SRC.CMD", repeat(kSourceLine, 2));
   struct Case {
@@ -212,20 +226,22 @@ TEST_F(FaultRun, EndOfInputAtAPrompt) {
     const char* keys;
     const char* screen;
     std::string out;
+    int exit_code;
   };
   const std::vector<Case> cases{
       {"reply cut by the end", {}, "src", "Input file:  src\r\n",
        // Not found as typed: the name with ".CMD" added is upper case.
        "TAVIQ Rel 1.1 \r\n\r\nUsing file:     " + upper(in_dir("@\\SRC.CMD")) + "\r\n" +
-           summary(2, 2, 0, "")},
+           summary(2, 2, 0, ""),
+       0},
       {"nothing at the output prompt", {"/S", "SRC.CMD"}, "", "Output file: \r\n",
-       in_dir("TAVIQ Rel 1.1 \r\nUsing file:     @\\SRC.CMD\r\n\r\n") + summary(0, 0, 0, "")},
+       in_dir("TAVIQ Rel 1.1 \r\nUsing file:     @\\SRC.CMD\r\n\r\n") + summary(0, 0, 0, ""), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHost host;
     host.keys = c.keys;
-    EXPECT_EQ(run_on(host, c.args), 0);
+    EXPECT_EQ(run_on(host, c.args), c.exit_code);
     EXPECT_EQ(host.screen, c.screen);
     EXPECT_EQ(host.out, c.out);
   }

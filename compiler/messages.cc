@@ -121,12 +121,12 @@ void REPORT_MESSAGE(const char* dollar_message, uint16_t caret_column) {
 }
 
 void REPORT_SYNTAX_ERROR(const char* dollar_message, uint16_t caret_column) {
-  ++run_counters.syntax_errors;
+  count_syntax_error();
   REPORT_MESSAGE(dollar_message, caret_column);
 }
 
 void REPORT_WARNING(const char* dollar_message) {
-  ++run_counters.warnings;
+  count_warning();
   REPORT_MESSAGE(dollar_message, 0);
 }
 
@@ -144,7 +144,7 @@ void REPORT_FINDING(const Finding& finding) {
       REPORT_SYNTAX_ERROR(message, 0);
       return;
     case FindingKind::kUndefinedLabel:
-      ++run_counters.warnings;
+      count_warning();
       DOS_STRING_OUT(message);
       return;
     case FindingKind::kIncompleteDomain:

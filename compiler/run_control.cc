@@ -259,9 +259,12 @@ bool PROMPT_INPUT() { return prompt("Input file:  $", OPEN_INPUT); }
 
 bool PROMPT_OUTPUT() { return prompt("Output file: $", OPEN_OUTPUT); }
 
-// 1 also after a failed read or write, which would otherwise pass for a clean run.
+// 0 only for a source read to its end with nothing found and nothing lost: a run
+// that stopped early, or whose read or write failed, would otherwise pass for clean.
 uint8_t EXIT_CODE() {
-  return run_counters.syntax_errors != 0 || run_counters.warnings != 0 || file_error != 0 ? 1 : 0;
+  const bool clean = source_read_to_end != 0 && syntax_error_found == 0 && warning_found == 0 &&
+                     file_error == 0;
+  return clean ? 0 : 1;
 }
 
 void release_files() {

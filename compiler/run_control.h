@@ -52,8 +52,8 @@ extern std::array<uint8_t, kNameFieldChars + 1> name_field;
 [[nodiscard]] bool PROMPT_INPUT();
 [[nodiscard]] bool PROMPT_OUTPUT();
 
-// 0 when no syntax error and no semantic warning was counted and no read of the
-// source or write of the output failed, else 1.
+// 0 when the source was read to its end, no syntax error and no semantic warning
+// was found (however far the counters wrapped) and no write failed, else 1.
 [[nodiscard]] uint8_t EXIT_CODE();
 
 // Closes the files the run still holds; the process end would do the same.

@@ -12,7 +12,20 @@ std::array<uint8_t, kLineChars + 1> line_buffer{};
 TvectArea tvect{};
 LinePrefix line_prefix_state = LinePrefix::kBeforeLoop;
 uint8_t file_error = 0;
+uint8_t source_read_to_end = 0;
+uint8_t syntax_error_found = 0;
+uint8_t warning_found = 0;
 TimeStamp start_time{};
+
+void count_syntax_error() {
+  ++run_counters.syntax_errors;
+  syntax_error_found = 0xFF;
+}
+
+void count_warning() {
+  ++run_counters.warnings;
+  warning_found = 0xFF;
+}
 
 // Only the bytes the current TVECT holds are read; a word that would reach past
 // them reads as 0, so a short or failed vector never yields stale bytes.
@@ -35,5 +48,8 @@ void reset_compiler_state() {
   tvect = TvectArea{};
   line_prefix_state = LinePrefix::kBeforeLoop;
   file_error = 0;
+  source_read_to_end = 0;
+  syntax_error_found = 0;
+  warning_found = 0;
   start_time = TimeStamp{};
 }

@@ -59,7 +59,19 @@ extern LinePrefix line_prefix_state;
 // Set (0xFF) when reading the source or writing the output failed: the run then
 // checked or wrote less than the script holds, so it cannot end with code 0.
 extern uint8_t file_error;
+// Set (0xFF) once the statement loop has read the source to its end; a run without
+// it (a refused command line, a file that did not open, a prompt given up, a read
+// error) did not check a whole source and cannot end with code 0.
+extern uint8_t source_read_to_end;
+// Set (0xFF) by the first syntax error and the first semantic warning. The 16-bit
+// counters wrap; the exit code and the deletion of the output go by these instead.
+extern uint8_t syntax_error_found;
+extern uint8_t warning_found;
 extern TimeStamp start_time;
+
+// Add 1 to the syntax-errors or the semantic-warnings counter and note the finding.
+void count_syntax_error();
+void count_warning();
 
 // Reads the 16-bit little-endian word at a TVECT offset; 0 when the word does not lie
 // wholly within the tvect.length bytes of the current vector.

@@ -29,6 +29,7 @@ std::array<uint8_t, kInputBufferSize> input_buffer{};
 uint16_t fill_count = 0;
 uint16_t read_position = 0;
 bool input_ended = false;
+bool read_failed = false;
 
 void measure_and_close_output() {
   if (FILE_SIZE(input_file.handle, &input_file_size) != 0) input_file_size = 0;
@@ -37,7 +38,9 @@ void measure_and_close_output() {
   if (FILE_SIZE(output_file.handle, &output_file_size) != 0) output_file_size = 0;
   (void)CLOSE(output_file.handle);
   output_file.handle = -1;  // the open flag stays: the summary shows both sizes
-  if (run_counters.syntax_errors != 0 && run_options.keep_output == 0) {
+  // After a failed read or write the file holds less than the script: it must not
+  // stay looking whole, /K or not.
+  if ((syntax_error_found != 0 && run_options.keep_output == 0) || file_error != 0) {
     (void)DELETE(output_file.expanded_name.data());
   }
 }
@@ -54,6 +57,7 @@ void RUN_STATEMENT_LOOP() {
     ++run_counters.lines;
     PROCESS_LINE();
   }
+  if (!read_failed) source_read_to_end = 0xFF;
   if (output_file.open != 0) measure_and_close_output();
 }
 
@@ -103,6 +107,7 @@ SourceResult FILL_INPUT() {
   uint16_t bytes_read = 0;
   if (READ(input_file.handle, input_buffer.data(), kInputBufferSize, &bytes_read) != 0) {
     input_ended = true;
+    read_failed = true;
     fill_count = 0;
     read_position = 0;
     file_error = 0xFF;
@@ -166,4 +171,5 @@ void reset_reader() {
   fill_count = 0;
   read_position = 0;
   input_ended = false;
+  read_failed = false;
 }

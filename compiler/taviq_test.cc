@@ -1,6 +1,7 @@
 // Whole runs whose faults only the test host can make: a read-only source (the
-// POSIX host refuses nothing to root), a failing read, a failing create. Runs that
-// need no fault are golden cases under tests/golden/.
+// POSIX host refuses nothing to root), a failing read, a failing create; and runs
+// too big for a golden case (counters past their wrap). Runs that need no fault are
+// golden cases under tests/golden/.
 #include "compiler/taviq.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST_F(TaviqRunTest, ReadOnlySourceIsRefused) {
   fake_.open_fault = [](const char*, uint8_t access) -> std::optional<DosError> {
     return access == 2 ? std::optional<DosError>(5) : std::nullopt;  // as DOS: read-only
   };
-  EXPECT_EQ(run({"RO.CMD"}), 0);
+  EXPECT_EQ(run({"RO.CMD"}), 1);  // nothing was checked
   EXPECT_EQ(fake_.out, in_dir("TAVIQ Rel 1.1 \r\n"
                               "Error opening file: @\\RO.CMD\r\n"
                               "\r\n"
@@ -52,7 +53,7 @@ TEST_F(TaviqRunTest, ReadOnlySourceAtThePromptAsksAgain) {
     return access == 2 ? std::optional<DosError>(5) : std::nullopt;
   };
   fake_.keys = "ro.cmd\r\r";
-  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(run({}), 1);
   EXPECT_EQ(fake_.screen, "Input file:  ro.cmd\r\nInput file:  \r\n");
   EXPECT_EQ(fake_.out, in_dir("TAVIQ Rel 1.1 \r\n"
                               "\r\n"
@@ -85,7 +86,7 @@ TEST_F(TaviqRunTest, ReadErrorStillEndsWithTheSummary) {
 TEST_F(TaviqRunTest, CreateFailureNamesTheOutput) {
   write_file("SRC.CMD", "");
   fake_.create_fault = [](const char*) -> std::optional<DosError> { return 5; };
-  EXPECT_EQ(run({"SRC.CMD", "OUT.SCR", "/K"}), 0);
+  EXPECT_EQ(run({"SRC.CMD", "OUT.SCR", "/K"}), 1);
   EXPECT_EQ(fake_.out, in_dir("TAVIQ Rel 1.1 \r\n"
                               "Using file:     @\\SRC.CMD\r\n"
                               "Error opening file: @\\OUT.SCR\r\n"
@@ -94,6 +95,31 @@ TEST_F(TaviqRunTest, CreateFailureNamesTheOutput) {
                               "... Parameter error\r\n"
                               "\r\n"
                               "End of TAVIQ run.\r\n"));
+}
+
+// The counters wrap at 65,536 and are shown wrapped, but a run whose findings
+// brought one of them back to 0 still ends with code 1 and loses its output.
+TEST_F(TaviqRunTest, FindingsPastTheCounterWrapStillCount) {
+  struct Case {
+    const char* name;
+    std::string line;  // 65,536 of them are findings (every RETURN after the first)
+    size_t lines;
+    const char* counter_line;
+    bool output_stays;  // only syntax errors delete it
+  };
+  for (const Case& c :
+       {Case{"syntax errors", "!!!\r\n", 65536, "Total syntax errors:        0\r\n", false},
+        Case{"semantic warnings", "RETURN\r\n", 65537, "Total semantic warnings:    0\r\n",
+             true}}) {
+    SCOPED_TRACE(c.name);
+    std::string source;
+    for (size_t i = 0; i < c.lines; ++i) source += c.line;
+    write_file("SRC.CMD", source);
+    FakeHost host;
+    EXPECT_EQ(run_on(host, {"/S", "SRC.CMD", "OUT.SCR"}), 1);
+    EXPECT_NE(host.out.find(c.counter_line), std::string::npos);
+    EXPECT_EQ(exists("OUT.SCR"), c.output_stays);
+  }
 }
 
 TEST_F(TaviqRunTest, RunsAgainFromAFreshState) {

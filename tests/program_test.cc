@@ -116,7 +116,7 @@ TEST_F(ProgramTest, NoArgumentsAndNoInputIsAnEmptyReply) {
   const Outcome outcome = run({}, "");
   EXPECT_EQ(outcome.screen, "Input file:  \r\n");
   EXPECT_EQ(without_time(outcome.out), std::string("TAVIQ Rel 1.1 \r\n\r\n") + kEmptyRunEnd);
-  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.exit_code, 1);  // no source was checked
 }
 
 TEST_F(ProgramTest, PipedReplyFailsThenWorks) {
@@ -142,11 +142,11 @@ TEST_F(ProgramTest, OutputPromptOnTheScreenCreatesTheFile) {
   EXPECT_EQ(outcome.exit_code, 0);
 }
 
-TEST_F(ProgramTest, ParameterErrorEndsWithCodeZeroAndNothingOnTheScreen) {
+TEST_F(ProgramTest, ParameterErrorEndsWithCodeOneAndNothingOnTheScreen) {
   const Outcome outcome = run({"/Q"}, "");
   EXPECT_EQ(outcome.screen, "");
   EXPECT_NE(outcome.out.find("\r\nQ\r\n... Parameter error\r\n"), std::string::npos);
-  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.exit_code, 1);
 }
 
 TEST_F(ProgramTest, SyntaxErrorEndsWithCodeOneAndDeletesTheOutput) {
