@@ -70,13 +70,25 @@ void close_file(FileState* file) {
 }
 
 // The name token at the cursor into an expanded name; false after the syntax
-// error message.
+// error message. A name that does not get into the expanded name whole (too long,
+// or holding bytes a name cannot carry) is such an error too: its cut form would
+// open, create or delete another file than the one named. The cursor then stands
+// at the start of the name.
 bool take_name(TextCursor* cursor, char* expanded_name) {
+  TextCursor start = *cursor;
+  while (start.left > 0 && *start.at == ' ') {
+    ++start.at;
+    --start.left;
+  }
   if (!GET_FNAME_TOKEN(cursor)) {
     file_name_syntax_error(*cursor);
     return false;
   }
-  FNAME_EXPAND(reinterpret_cast<const char*>(name_field.data()), expanded_name);
+  if (!fname_expand_whole(reinterpret_cast<const char*>(name_field.data()), expanded_name)) {
+    *cursor = start;
+    file_name_syntax_error(*cursor);
+    return false;
+  }
   return true;
 }
 
@@ -87,6 +99,11 @@ bool prompt(const char* dollar_prompt, bool (*open)(TextCursor*)) {
     STRDISP(dollar_prompt);
     const int16_t length = KB_READ(reply.data(), kReplySize);
     if (length < 2 || reply[0] == kCr) return false;
+    // No switch is typed here, so a '/' can only separate directories, as in a
+    // host path: it becomes DOS's '\\', and a reply that starts with it is absolute.
+    for (int16_t i = 0; i + 2 < length; ++i) {
+      if (reply[static_cast<uint16_t>(i)] == '/') reply[static_cast<uint16_t>(i)] = '\\';
+    }
     // Only the typed characters are offered; the token stops at their end.
     TextCursor cursor{reply.data(), static_cast<int16_t>(length - 2)};
     if (open(&cursor)) return true;
@@ -99,6 +116,13 @@ std::array<uint8_t, kNameFieldChars + 1> name_field{};
 
 bool PARSE_COMMAND_TAIL() {
   const uint8_t* tail = DOS_COMMAND_TAIL();
+  if (tail == nullptr) {
+    // The command line did not fit in a tail: refused whole, since a cut one would
+    // name other files.
+    DOS_STRING_OUT(kUsageText);
+    put_error_tail(TextCursor{command_tail.data() + 1, 0}, "... Parameter error\r\n$");
+    return false;
+  }
   const uint8_t length = tail[0] <= kTailChars ? tail[0] : kTailChars;
   MOVE(tail, command_tail.data(), static_cast<int16_t>(1 + length));
   command_tail[0] = length;

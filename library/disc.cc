@@ -136,12 +136,10 @@ uint16_t LEN_ASCIIZ(const char* asciiz_text) {
   return length;
 }
 
-// Expands source_name (blanks before it skipped, ended by a byte at or below blank
-// or of 0x80 and above) into expanded_name (82 bytes): the drive (as typed, or the
-// current one in upper case), ':', '\', for a relative name the drive's current
-// directory and '\', then the name as typed. Cut at 81 characters and always ended
-// by a NUL; an invalid drive leaves the directory out. Never fails.
-void FNAME_EXPAND(const char* source_name, char* expanded_name) {
+namespace {
+
+// FNAME_EXPAND's steps; gives where the copy of the name stopped in the source.
+const uint8_t* expand_name(const char* source_name, char* expanded_name) {
   const auto* p = reinterpret_cast<const uint8_t*>(source_name);
   while (*p == kBlank) {
     ++p;
@@ -183,6 +181,25 @@ void FNAME_EXPAND(const char* source_name, char* expanded_name) {
     out.put(static_cast<char>(*p));
   }
   out.finish();
+  return p;
+}
+
+}  // namespace
+
+// Expands source_name (blanks before it skipped, ended by a byte at or below blank
+// or of 0x80 and above) into expanded_name (82 bytes): the drive (as typed, or the
+// current one in upper case), ':', '\', for a relative name the drive's current
+// directory and '\', then the name as typed. Cut at 81 characters and always ended
+// by a NUL; an invalid drive leaves the directory out. Never fails.
+void FNAME_EXPAND(const char* source_name, char* expanded_name) {
+  (void)expand_name(source_name, expanded_name);
+}
+
+// As FNAME_EXPAND; true only when the name got in whole: its copy ended at a blank or
+// the NUL, not at 81 characters nor at a control byte or one of 0x80 and above.
+bool fname_expand_whole(const char* source_name, char* expanded_name) {
+  const uint8_t stop = *expand_name(source_name, expanded_name);
+  return stop == kBlank || stop == '\0';
 }
 
 // Opens for reading (DOS access code 0).

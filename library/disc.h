@@ -16,6 +16,10 @@ uint16_t LEN_ASCIIZ(const char* asciiz_text);
 // Expands a name (ended by any byte at or below blank, or 0x80 and above) into an
 // 82-byte buffer: drive, ':', '\', directory, name; at most 81 characters and NUL.
 void FNAME_EXPAND(const char* source_name, char* expanded_name);
+// FNAME_EXPAND, and whether the name got in whole: false when the expanded name was
+// cut at 81 characters or the name holds a control byte or a byte of 0x80 and above
+// before its end (a blank or the NUL), so that opening it would reach another file.
+[[nodiscard]] bool fname_expand_whole(const char* source_name, char* expanded_name);
 
 [[nodiscard]] DosError OPEN_RO(const char* asciiz_name, int16_t* handle);
 [[nodiscard]] DosError OPEN_RW(const char* asciiz_name, int16_t* handle);

@@ -90,6 +90,31 @@ TEST_F(Disc, CutsExpandedNamesAt81Characters) {
   EXPECT_EQ(std::string(exact.data()), "C:\\" + long_name.substr(0, kExpandedNameChars - 3));
 }
 
+// Whether a name got into its expansion whole, on both sides of the 81 characters
+// and of the bytes a name cannot carry.
+TEST_F(Disc, TellsWhetherTheWholeNameWasExpanded) {
+  const std::string fills = std::string(kExpandedNameChars - 3, 'f');  // after "C:\\"
+  struct Case {
+    std::string source;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"PROG.SCR", true},
+      {"PROG.SCR   ", true},  // the name field's blanks end it
+      {"\\" + fills, true},
+      {"\\" + fills + " rest", true},
+      {"\\" + fills + "g", false},
+      {"r\xc3\xa9sum\xc3\xa9.SCR", false},
+      {"A\tB", false},
+      {"A\x1b", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::array<char, kExpandedNameSize> area{};
+    EXPECT_EQ(fname_expand_whole(c.source.c_str(), area.data()), c.whole);
+  }
+}
+
 TEST_F(Disc, SizeKeepsThePosition) {
   ScratchDir::write("data.bin", std::string(1000, 'd'));
   int16_t handle = -1;

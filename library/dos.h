@@ -16,7 +16,7 @@ uint8_t DOS_GETDFTDR();                        // 19h: 0 = A
 [[nodiscard]] DosError DOS_GETDFTDIR(uint8_t drive, char* dir64);
 uint16_t DOS_VERSION();                        // 30h: AL major, AH minor
 [[noreturn]] void DOS_EXIT(uint8_t code);      // 4Ch
-const uint8_t* DOS_COMMAND_TAIL();             // PSP:80h, 128 bytes
+const uint8_t* DOS_COMMAND_TAIL();             // PSP:80h, 128 bytes; null: did not fit
 
 [[nodiscard]] DosError DOS_OPEN_HANDLE(const char* asciiz_name, uint8_t access, int16_t* handle);
 [[nodiscard]] DosError DOS_CREATE_HANDLE(const char* asciiz_name, uint16_t attributes,

@@ -52,7 +52,8 @@ struct Host {
   // 30h: AL major version, AH minor version (DOS 5.0 gives 0x0005).
   virtual uint16_t version() = 0;
   // The command tail of the program segment prefix: a length byte (at most 126),
-  // the characters, then CR. 128 bytes.
+  // the characters, then CR. 128 bytes. Null when the command line does not fit in
+  // 126 characters: it is refused, never cut.
   virtual const uint8_t* command_tail() = 0;
   // 4Ch.
   [[noreturn]] virtual void exit(uint8_t code) = 0;

@@ -174,4 +174,20 @@ TEST_F(ProgramTest, ConsoleAndOutputFileKeepTheirOrderOnOneStream) {
   EXPECT_EQ(outcome.exit_code, 0);
 }
 
+// No switch is typed at a prompt, so there a '/' separates directories as in a host
+// path: an absolute and a relative reply both open the file they name.
+TEST_F(ProgramTest, SlashSeparatedRepliesOpenThatFile) {
+  fs::create_directories(dir_ / "sub");
+  write_file("sub/OK.CMD", "CLEAR\r\n");
+  for (const std::string& reply : {(dir_ / "sub/OK.CMD").string(), std::string("sub/OK.CMD")}) {
+    SCOPED_TRACE(reply);
+    const Outcome outcome = run({}, reply + "\n");
+    EXPECT_NE(outcome.out.find("Using file:     " + dos_dir_ + "\\sub\\OK.CMD\r\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("Total input lines:          1\r\n"), std::string::npos);
+    EXPECT_EQ(outcome.exit_code, 0);
+  }
+}
+
 }  // namespace
