@@ -74,6 +74,7 @@ class TaviqHost : public PosixHost {
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_standard_descriptors();
   TaviqHost host;
   host.set_arguments(argc, argv);
   ScopedHost use(host);

@@ -248,10 +248,15 @@ bool OPEN_OUTPUT(TextCursor* cursor) {
   char* name = output_file.expanded_name.data();
   if (!take_name(cursor, name)) return false;
   int16_t handle = -1;
-  if (CREATE(name, 0, &handle) != 0) {
+  // A name that leads to the source (another spelling, a link, the ".CMD" retry's
+  // name) would be emptied by the create: it fails as a create that failed.
+  if ((input_file.open != 0 && DOS_SAME_FILE(name, input_file.handle)) ||
+      CREATE(name, 0, &handle) != 0) {
     open_error(name);
     return false;
   }
+  // Until the loop has closed it, an interruption removes the output it leaves.
+  DOS_WATCH_OUTPUT(name, handle);
   output_file.handle = handle;
   output_file.open = 0xFF;
   DOS_STRING_OUT("Output file is: $");
@@ -295,6 +300,7 @@ void release_files() {
   close_file(&input_file);
   if (output_file.handle >= 0) (void)CLOSE(output_file.handle);
   output_file.handle = -1;
+  DOS_RELEASE_OUTPUT(false);
 }
 
 void reset_run_control() {

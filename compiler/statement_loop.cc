@@ -39,10 +39,10 @@ void measure_and_close_output() {
   (void)CLOSE(output_file.handle);
   output_file.handle = -1;  // the open flag stays: the summary shows both sizes
   // After a failed read or write the file holds less than the script: it must not
-  // stay looking whole, /K or not.
-  if ((syntax_error_found != 0 && run_options.keep_output == 0) || file_error != 0) {
-    (void)DELETE(output_file.expanded_name.data());
-  }
+  // stay looking whole, /K or not. Only the regular file this run created or emptied
+  // is deleted, never a device or what its name leads to now.
+  DOS_RELEASE_OUTPUT((syntax_error_found != 0 && run_options.keep_output == 0) ||
+                     file_error != 0);
 }
 
 }  // namespace

@@ -217,10 +217,8 @@ TEST_F(Disc, ErrorCodes) {
   EXPECT_EQ(DOS_OPEN_HANDLE("plain", 3, &handle), 12);  // no such access code
 }
 
+// A file without a write bit is read-only for every user, root included.
 TEST_F(Disc, ReadOnlyFileRefusesReadWrite) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "permissions refuse nothing to root";
-  }
   ScratchDir::write("locked.txt", "x");
   ::chmod("locked.txt", 0444);
   int16_t handle = -1;

@@ -83,6 +83,16 @@ DosError DOS_WRITE_HANDLE(int16_t handle, const void* buffer, uint16_t count,
 
 DosError DOS_CLOSE_HANDLE(int16_t handle) { return host().close_handle(handle); }
 
+bool DOS_SAME_FILE(const char* asciiz_name, int16_t handle) {
+  return host().same_file(asciiz_name, handle);
+}
+
+void DOS_WATCH_OUTPUT(const char* asciiz_name, int16_t handle) {
+  host().watch_output(asciiz_name, handle);
+}
+
+void DOS_RELEASE_OUTPUT(bool remove) { host().release_output(remove); }
+
 DosError DOS_EXEC(uint8_t subfunction, const char* asciiz_path, const ExecBlock* block) {
   if (subfunction != 0) {
     return 1;  // overlays do not exist on this host: invalid function

@@ -29,6 +29,13 @@ const uint8_t* DOS_COMMAND_TAIL();             // PSP:80h, 128 bytes; null: did 
 [[nodiscard]] DosError DOS_WRITE_HANDLE(int16_t handle, const void* buffer, uint16_t count,
                                         uint16_t* bytes_written);
 [[nodiscard]] DosError DOS_CLOSE_HANDLE(int16_t handle);
+// Not DOS functions: what a program on this host needs to keep its files apart.
+// True when the name leads to the file open on the handle (creating it would empty
+// it); the output being written, removed if a signal ends the process; the end of
+// that watch, with the output deleted when remove is set (see host.h).
+[[nodiscard]] bool DOS_SAME_FILE(const char* asciiz_name, int16_t handle);
+void DOS_WATCH_OUTPUT(const char* asciiz_name, int16_t handle);
+void DOS_RELEASE_OUTPUT(bool remove);
 // 4Bh: subfunction 0 loads and runs the program and waits for it to end.
 [[nodiscard]] DosError DOS_EXEC(uint8_t subfunction, const char* asciiz_path,
                                 const ExecBlock* block);

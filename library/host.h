@@ -95,6 +95,18 @@ struct Host {
                                 uint16_t* bytes_written) = 0;
   virtual DosError close_handle(int16_t handle) = 0;
 
+  // Whether the name leads to the very file open on the handle (through links, or
+  // another name of it): creating it would empty that file. False for a name that
+  // leads nowhere.
+  virtual bool same_file(const char* asciiz_name, int16_t handle) = 0;
+  // The file just created under the name and open on the handle is an output being
+  // written: if a signal ends the process before release_output, the file is removed
+  // first. Only a regular file to which the name still leads is watched.
+  virtual void watch_output(const char* asciiz_name, int16_t handle) = 0;
+  // Ends the watch; with remove, deletes the watched file when its name still leads
+  // to it. Nothing else is ever deleted: a device, a pipe, or a file put in its place.
+  virtual void release_output(bool remove) = 0;
+
   // 4Bh subfunction 0: run the program and wait for it to end.
   virtual DosError exec(const char* asciiz_path, const ExecBlock* block) = 0;
 

@@ -18,6 +18,18 @@ DosError dos_error_of_errno(int host_errno);
 // out of memory 8, missing directory 3, anything else 5.
 DosError dos_exec_error_of_errno(int host_errno);
 
+// Makes sure descriptors 0, 1 and 2 are open, on /dev/null where they were closed.
+// Every program of the project calls it first in main: a file opened later would
+// otherwise take one of them and get the console's text or be read as the keyboard.
+// Ends the process with 2 when /dev/null cannot be opened.
+void open_standard_descriptors();
+
+// Whether a program argument is plainly a host path, to be turned into a DOS name: it
+// has a '/' after its first character, and the part before its last '/' is an
+// existing directory or, for a word that starts with '/', its first component is.
+// "/S/K", "/SK" and "PROG/S" (PROG no directory) stay switches.
+bool is_host_path(const char* word);
+
 // The BIOS key of a complete terminal escape sequence (ESC, '[' or 'O', parameter
 // bytes, final byte): the arrows, Home, End, Insert, Delete, Page Up and Page Down
 // become their extended keys; any other sequence is an extended key of scan code 0.
@@ -95,7 +107,9 @@ class PosixHost : public Host {
   ~PosixHost() override;
 
   // Builds the command tail from the program's arguments as DOS would: a blank,
-  // the arguments joined by single blanks, CR; cut at 126 characters.
+  // the arguments joined by single blanks, CR, with each host path (is_host_path)
+  // in its DOS form ('\\' for '/'). A line of more than 126 characters is refused:
+  // command_tail() then gives null.
   void set_arguments(int argc, const char* const* argv);
   // For tests: reach the voice driver at this socket path instead of the one
   // voice_socket_path gives. Empty restores that.
@@ -125,6 +139,9 @@ class PosixHost : public Host {
   DosError write_handle(int16_t handle, const void* buffer, uint16_t count,
                         uint16_t* bytes_written) override;
   DosError close_handle(int16_t handle) override;
+  bool same_file(const char* asciiz_name, int16_t handle) override;
+  void watch_output(const char* asciiz_name, int16_t handle) override;
+  void release_output(bool remove) override;
   DosError exec(const char* asciiz_path, const ExecBlock* block) override;
   bool voice_vector_set() override;
   bool voice_call(IntRegs* regs) override;
@@ -136,6 +153,7 @@ class PosixHost : public Host {
   void track_cursor(uint8_t ch);
 
   std::array<uint8_t, 128> tail_{};
+  bool tail_fits_ = true;
   uint8_t cursor_row_ = 0;
   uint8_t cursor_column_ = 0;
   int voice_socket_ = -1;  // the module keeps one connection while the driver answers
@@ -145,6 +163,7 @@ class PosixHost : public Host {
   bool voice_connect();
   void voice_disconnect();
 
+  int stdout_terminal_ = -1;  // unknown, no (0) or yes (1)
   bool key_pending_ = false;  // a key that key_waiting() has taken from the input
   Key pending_key_{};
   LineEnds line_ends_;        // standard input that is not a terminal

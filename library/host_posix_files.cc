@@ -78,6 +78,12 @@ DosError PosixHost::open_handle(const char* asciiz_name, uint8_t access, int16_t
   if (DosError err = host_path_of(asciiz_name, &path)) {
     return err;
   }
+  // A pipe opened for reading and writing would hold a write end itself, and its
+  // reader would never see the end of the data: it is opened for reading only.
+  struct stat named {};
+  if (flags == O_RDWR && ::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) {
+    flags = O_RDONLY;
+  }
   int fd = -1;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
@@ -86,11 +92,31 @@ DosError PosixHost::open_handle(const char* asciiz_name, uint8_t access, int16_t
     return dos_error_of_errno(errno);
   }
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return kErrorAccess;  // a directory where a file was asked for
+  if (::fstat(fd, &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      ::close(fd);
+      return kErrorAccess;  // a directory where a file was asked for
+    }
+    // A file without a write bit is a read-only file, as DOS marks one: no one may
+    // open it for writing, root no more than any other user.
+    constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+    if (flags != O_RDONLY && S_ISREG(info.st_mode) && (info.st_mode & kWriteBits) == 0) {
+      ::close(fd);
+      return kErrorAccess;
+    }
   }
   return adopt(fd, handle);
+}
+
+bool PosixHost::same_file(const char* asciiz_name, int16_t handle) {
+  HostPath path;
+  if (host_path_of(asciiz_name, &path) != 0) {
+    return false;
+  }
+  struct stat named {};
+  struct stat opened {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(handle, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 DosError PosixHost::create_handle(const char* asciiz_name, uint16_t attributes,

@@ -35,7 +35,7 @@ struct termios saved_terminal;
 struct termios raw_terminal;
 volatile sig_atomic_t raw_active = 0;
 
-constexpr std::array<int, 5> kRawSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+constexpr std::array<int, 6> kRawSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP};
 std::array<struct sigaction, kRawSignals.size()> previous_actions;
 std::array<bool, kRawSignals.size()> handler_installed;
 
@@ -182,8 +182,35 @@ class InputBytes : public KeySource {
 
 }  // namespace
 
+// On a terminal, a control byte other than CR, LF and tab is shown as '^' and a
+// letter (ESC as "^[", DEL as "^?"): the script's bytes echoed in messages must not
+// drive the user's terminal. Elsewhere the bytes go out exactly as given.
 void PosixHost::write_stdout(const uint8_t* bytes, uint16_t count) {
-  write_all(STDOUT_FILENO, bytes, count);
+  if (stdout_terminal_ < 0) {
+    stdout_terminal_ = ::isatty(STDOUT_FILENO) == 1 ? 1 : 0;
+  }
+  if (stdout_terminal_ == 0) {
+    write_all(STDOUT_FILENO, bytes, count);
+    return;
+  }
+  constexpr uint8_t kTab = 9;
+  constexpr uint8_t kDel = 127;
+  std::array<uint8_t, 256> shown{};
+  size_t length = 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint8_t ch = bytes[i];
+    if (length + 2 > shown.size()) {
+      write_all(STDOUT_FILENO, shown.data(), length);
+      length = 0;
+    }
+    if ((ch < 0x20 && ch != kCr && ch != kLf && ch != kTab) || ch == kDel) {
+      shown[length++] = '^';
+      shown[length++] = static_cast<uint8_t>(ch ^ 0x40);
+    } else {
+      shown[length++] = ch;
+    }
+  }
+  write_all(STDOUT_FILENO, shown.data(), length);
 }
 
 void PosixHost::put_screen(const uint8_t* bytes, uint16_t count) {

@@ -1,102 +1,17 @@
 // The built taviq program run as a child process in a scratch folder: standard
 // input piped (the keyboard), standard output and standard error (the screen)
 // captured apart, the exit code taken from the process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/program_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-  std::string out;     // standard output
-  std::string screen;  // standard error
-  int exit_code = -1;
-};
-
-std::string drain(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return bytes;
-}
-
-class ProgramTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tvqXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    dos_dir_ = "C:" + dir_.string();
-    for (char& ch : dos_dir_) ch = ch == '/' ? '\\' : ch;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-
-  // Runs taviq with the arguments, feeding `input` to standard input and then
-  // closing it.
-  Outcome run(const std::vector<std::string>& args, const std::string& input) {
-    int in[2], out[2], err[2];
-    EXPECT_EQ(pipe(in), 0);
-    EXPECT_EQ(pipe(out), 0);
-    EXPECT_EQ(pipe(err), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-      if (chdir(dir_.c_str()) != 0) _exit(126);
-      std::vector<char*> argv{const_cast<char*>(TAVIQ_PROGRAM)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(TAVIQ_PROGRAM, argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    Outcome outcome;
-    std::thread screen_reader([&] { outcome.screen = drain(err[0]); });
-    std::thread input_writer([&] {
-      (void)!write(in[1], input.data(), input.size());
-      close(in[1]);
-    });
-    outcome.out = drain(out[0]);
-    screen_reader.join();
-    input_writer.join();
-    int status = 0;
-    waitpid(child, &status, 0);
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-  }
-
-  // The run's standard output with the real run time blanked.
-  static std::string without_time(std::string out) {
-    const std::string label = "Execution time: ";
-    const size_t at = out.find(label);
-    if (at != std::string::npos) out.replace(at + label.size(), 8, "hh:mm:ss");
-    return out;
-  }
-
-  fs::path dir_;
-  std::string dos_dir_;
-};
 
 const char kEmptyRunEnd[] =
     "\r\n"

@@ -155,6 +155,7 @@ long peak_kilobytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_standard_descriptors();
   Options options;
   bool help = false;
   bool version = false;

@@ -475,6 +475,7 @@ int speak(const Module& module, const Options& options, const std::string& drive
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_standard_descriptors();
   Options options;
   bool help = false;
   bool version = false;

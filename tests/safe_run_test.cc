@@ -1,0 +1,247 @@
+// Whole runs of the built programs that must never lose a file or pass a failure for
+// success: an output that is the source, closed standard descriptors, sources that
+// are pipes, read-only sources, deletion of what is not the run's own file, runs
+// ended by signals, host paths and over-long command lines.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/program_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using SafeRun = ProgramTest;
+
+const std::string kSource = "CLEAR\r\nCLEAR\r\n";
+
+// What a descriptor of a running process is open on, or "" when it is closed.
+std::string descriptor_target(pid_t pid, int fd) {
+  const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+  std::array<char, PATH_MAX> target{};
+  const ssize_t n = readlink(link.c_str(), target.data(), target.size() - 1);
+  return n > 0 ? std::string(target.data(), static_cast<size_t>(n)) : std::string();
+}
+
+// Every spelling that leads to the source fails as a create that failed, before the
+// source is emptied: on the command line with the parameter error, at a prompt with
+// the prompt again.
+TEST_F(SafeRun, OutputThatIsTheSourceIsRefused) {
+  struct Case {
+    const char* name;
+    const char* source_file;
+    std::vector<std::string> args;
+    std::string input;
+    std::string want;  // part of the console
+    int exit_code;
+  };
+  const std::string refused = "\r\n\r\n\r\n... Parameter error\r\n";
+  const std::vector<Case> cases{
+      {"the same name", "A.CMD", {"/S", "A.CMD", "A.CMD"}, "",
+       "Error opening file: " + dos_dir_ + "\\A.CMD" + refused, 1},
+      {"another letter case", "a.cmd", {"/S", "a.cmd", "A.CMD"}, "",
+       "Error opening file: " + dos_dir_ + "\\A.CMD" + refused, 1},
+      {"the name of the .CMD retry", "A.CMD", {"/S", "A", "a.cmd"}, "",
+       "Error opening file: " + dos_dir_ + "\\A.CMD" + refused, 1},
+      {"a symbolic link", "A.CMD", {"/S", "A.CMD", "SOFT.SCR"}, "",
+       "Error opening file: " + dos_dir_ + "\\SOFT.SCR" + refused, 1},
+      {"a hard link", "A.CMD", {"/S", "A.CMD", "HARD.SCR"}, "",
+       "Error opening file: " + dos_dir_ + "\\HARD.SCR" + refused, 1},
+      {"at the prompt", "A.CMD", {"/S", "A.CMD"}, "a.cmd\nOUT.SCR\n",
+       "Error opening file: " + dos_dir_ + "\\a.cmd\r\nOutput file is: " + dos_dir_ +
+           "\\OUT.SCR\r\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    write_file(c.source_file, kSource);
+    fs::create_symlink(c.source_file, dir_ / "SOFT.SCR");
+    fs::create_hard_link(dir_ / c.source_file, dir_ / "HARD.SCR");
+    const Outcome outcome = run(c.args, c.input);
+    EXPECT_NE(outcome.out.find(c.want), std::string::npos) << outcome.out;
+    EXPECT_EQ(file(c.source_file), kSource) << "the source is never touched";
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+  }
+}
+
+// A closed standard descriptor is opened on /dev/null first, so that neither the
+// source nor the output takes it: the console's text, the prompt and the keyboard
+// stay away from the files.
+TEST_F(SafeRun, ClosedStandardDescriptorsTakeNoFile) {
+  struct Case {
+    const char* name;
+    int closed;
+    std::vector<std::string> args;
+    std::string source;
+    std::string input;
+    int exit_code;
+  };
+  const std::vector<Case> cases{
+      {"standard output closed", 1, {"/S", "A.CMD", "A.SCR"}, kSource, "", 0},
+      {"standard error closed, with a prompt", 2, {"/S", "A.CMD"}, kSource, "A.SCR\n", 0},
+      // Were the source the keyboard, its first line would be the reply and name the
+      // output: VICTIM.TXT would be emptied.
+      {"standard input closed, with a prompt", 0, {"/S", "A.CMD"}, "VICTIM.TXT\r\n", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("A.CMD", c.source);
+    write_file("VICTIM.TXT", "precious");
+    fs::remove(dir_ / "A.SCR");
+    const Outcome outcome = run(c.args, c.input, {c.closed});
+    EXPECT_EQ(file("A.CMD"), c.source);
+    EXPECT_EQ(file("VICTIM.TXT"), "precious");
+    EXPECT_EQ(exists("A.SCR"), c.exit_code == 0);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+  }
+}
+
+// Each program opens descriptors 0-2 on /dev/null before it opens anything: seen
+// while it waits to open a named pipe nobody writes to.
+TEST_F(SafeRun, EveryProgramStartsWithItsStandardDescriptorsOpen) {
+  ASSERT_EQ(mkfifo((dir_ / "PIPE").c_str(), 0600), 0);
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    bool binds_the_voice_socket;  // first, so a resident driver makes it give up
+  };
+  std::vector<Case> cases{{TAVIQ_PROGRAM, {"/S", "PIPE", "OUT.SCR"}, false}};
+#ifdef ZSAY_PROGRAM
+  cases.push_back({ZSAY_PROGRAM, {"-m", (dir_ / "PIPE").string(), "hello"}, false});
+  cases.push_back({VOICE_PROGRAM, {"/F", "/W", "out.wav", "/J", "PIPE"}, true});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const pid_t child = start(c.program, c.args, {0, 1, 2});
+    const bool all_open = eventually([&] {
+      for (int fd = 0; fd <= 2; ++fd) {
+        if (descriptor_target(child, fd) != "/dev/null") return false;
+      }
+      return true;
+    });
+    const std::string seen = descriptor_target(child, 0) + " " + descriptor_target(child, 1) +
+                             " " + descriptor_target(child, 2);
+    int status = 0;
+    const bool ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    if (ended && c.binds_the_voice_socket) {
+      GTEST_SKIP() << "another voice driver holds the socket";
+    }
+    EXPECT_TRUE(all_open) << seen;
+  }
+}
+
+// A source that is not a regular file is read to its end: standard input as
+// \DEV\STDIN, and a named pipe whose writer finishes.
+TEST_F(SafeRun, PipesAreReadToTheirEnd) {
+  const Outcome piped = run({"/S", "\\DEV\\STDIN", "OUT.SCR"}, kSource);
+  EXPECT_NE(piped.out.find("Total input lines:          2\r\n"), std::string::npos) << piped.out;
+  EXPECT_EQ(piped.exit_code, 0);
+  EXPECT_TRUE(exists("OUT.SCR"));
+
+  ASSERT_EQ(mkfifo((dir_ / "PIPE.CMD").c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(dir_ / "PIPE.CMD", std::ios::binary) << kSource; });
+  const Outcome named = run({"/S", "PIPE.CMD", "PIPE.SCR"}, "");
+  writer.join();
+  EXPECT_NE(named.out.find("Total input lines:          2\r\n"), std::string::npos) << named.out;
+  EXPECT_EQ(named.exit_code, 0);
+  EXPECT_EQ(file("PIPE.SCR"), file("OUT.SCR"));
+}
+
+// A source without a write bit is refused as read-only whoever runs taviq, root too.
+TEST_F(SafeRun, ReadOnlySourceIsRefusedForEveryUser) {
+  write_file("RO.CMD", kSource);
+  ASSERT_EQ(chmod((dir_ / "RO.CMD").c_str(), 0444), 0);
+  const Outcome outcome = run({"/S", "RO.CMD", "OUT.SCR"}, "");
+  EXPECT_NE(outcome.out.find("Error opening file: " + dos_dir_ + "\\RO.CMD\r\n"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_FALSE(exists("OUT.SCR"));
+  EXPECT_EQ(outcome.exit_code, 1);
+}
+
+// After syntax errors only the regular file this run created or emptied is deleted:
+// a link to a device stays; through a link to a file, that file goes.
+TEST_F(SafeRun, DeletionTakesOnlyTheFileThisRunMade) {
+  write_file("BAD.CMD", "!!!\r\n");
+  write_file("REAL.SCR", "old");
+  fs::create_symlink("/dev/null", dir_ / "NULL.SCR");
+  fs::create_symlink("REAL.SCR", dir_ / "LINK.SCR");
+  EXPECT_EQ(run({"/1", "BAD.CMD", "NULL.SCR"}, "").exit_code, 1);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "NULL.SCR"));
+  EXPECT_EQ(run({"/1", "BAD.CMD", "LINK.SCR"}, "").exit_code, 1);
+  EXPECT_FALSE(exists("REAL.SCR"));
+}
+
+// A run ended by a signal leaves nothing at the output name, not the part written so
+// far (nor what was there before: the create emptied it), and ends by that signal.
+TEST_F(SafeRun, InterruptedRunLeavesNoPartialOutput) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(signal_number);
+    fs::remove(dir_ / "PIPE.CMD");
+    ASSERT_EQ(mkfifo((dir_ / "PIPE.CMD").c_str(), 0600), 0);
+    write_file("OUT.SCR", "what was there before");
+    const pid_t child = start(TAVIQ_PROGRAM, {"/S", "PIPE.CMD", "OUT.SCR"});
+    // More than one output buffer's worth, so that part of the output is written;
+    // the pipe stays open, so the run goes on waiting for the rest.
+    std::ofstream source(dir_ / "PIPE.CMD", std::ios::binary);
+    for (int i = 0; i < 400; ++i) source << "SET ALARM ON\r\n";
+    source.flush();
+    EXPECT_TRUE(eventually([&] { return file("OUT.SCR").rfind("SET ALAR ON\r", 0) == 0; }));
+    kill(child, signal_number);
+    Outcome outcome;
+    finish(child, &outcome);
+    source.close();
+    EXPECT_EQ(outcome.signal, signal_number);
+    EXPECT_FALSE(exists("OUT.SCR"));
+  }
+}
+
+// Host paths on the command line, absolute and relative, name their files; the
+// output is created in upper case, as every name of the command line.
+TEST_F(SafeRun, HostPathsOnTheCommandLine) {
+  fs::create_directories(dir_ / "scripts");
+  fs::create_directories(dir_ / "out");
+  write_file("scripts/dialup.cmd", kSource);
+  const Outcome outcome =
+      run({"/S", (dir_ / "scripts/dialup.cmd").string(), "out/dialup.scr"}, "");
+  std::string upper_dir = dos_dir_;  // the command tail is upper-cased
+  for (char& ch : upper_dir) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_NE(outcome.out.find("Using file:     " + upper_dir + "\\SCRIPTS\\DIALUP.CMD\r\n"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_TRUE(exists("out/DIALUP.SCR"));
+}
+
+// A command line longer than the 126 characters of a DOS command tail is refused
+// with the usage text; cut, it would have named the output "OUTPU".
+TEST_F(SafeRun, CommandLineThatDoesNotFitIsRefused) {
+  write_file("IN.CMD", kSource);
+  std::vector<std::string> args{"/S", "IN.CMD"};
+  for (int i = 0; i < 37; ++i) args.push_back("/T");  // 121 characters so far
+  args.push_back("OUTPUT.SCR");
+  const Outcome outcome = run(args, "");
+  EXPECT_NE(outcome.out.find("usage is: "), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("\r\n\r\n\r\n... Parameter error\r\n"), std::string::npos);
+  EXPECT_EQ(outcome.out.find("Using file:"), std::string::npos) << "nothing was opened";
+  EXPECT_FALSE(exists("OUTPU"));
+  EXPECT_EQ(outcome.exit_code, 1);
+}
+
+}  // namespace
