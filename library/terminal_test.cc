@@ -99,15 +99,22 @@ TEST_F(Terminal, ReadsKeysInRawModeAndRestoresTheTerminal) {
   EXPECT_TRUE(contains(pane, "ready> AC\n")) << pane;
 }
 
+// Each signal that ends the wait puts the terminal back first; a closed pipe's signal
+// as well, though no read raises it.
 TEST_F(Terminal, SignalDuringTheWaitRestoresTheTerminal) {
-  ASSERT_NO_FATAL_FAILURE(start_probe());
-  const int pid = std::atoi(ScratchDir::read(report_ + ".pid").c_str());
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(eventually([&] { return !contains(settings(), "-icanon"); }))
-      << "still raw after the probe ended: " << settings();
-  EXPECT_FALSE(contains(settings(), "-echo ")) << settings();
-  EXPECT_EQ(report(), "") << "the signal ended the probe during the wait";
+  for (int signal_number : {SIGPIPE, SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    const int pid = std::atoi(ScratchDir::read(report_ + ".pid").c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, signal_number), 0);
+    ASSERT_TRUE(eventually([&] { return !contains(settings(), "-icanon"); }))
+        << "still raw after the probe ended: " << settings();
+    EXPECT_FALSE(contains(settings(), "-echo ")) << settings();
+    EXPECT_EQ(report(), "") << "the signal ended the probe during the wait";
+    tmux("kill-server 2>/dev/null");
+    started_ = false;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -242,6 +244,34 @@ TEST_F(SafeRun, CommandLineThatDoesNotFitIsRefused) {
   EXPECT_EQ(outcome.out.find("Using file:"), std::string::npos) << "nothing was opened";
   EXPECT_FALSE(exists("OUTPU"));
   EXPECT_EQ(outcome.exit_code, 1);
+}
+
+std::string shell_output(const std::string& command) {
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[256];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// A script's control bytes echoed in a message cannot drive the user's terminal: on a
+// terminal (a tmux pane) they are shown as ^[ and the like; into a pipe they stay
+// exact.
+TEST_F(SafeRun, ControlBytesOfTheScriptAreShownOnATerminal) {
+  write_file("ESC.CMD", "!!!\x1b[2J\x07\r\n");
+  const Outcome piped = run({"ESC.CMD"}, "");
+  EXPECT_NE(piped.out.find("\r\n!!!\x1b[2J\x07\r\n^\r\n"), std::string::npos) << piped.out;
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const std::string tmux = "TERM=${TERM:-xterm} tmux -f /dev/null -S " + dir_.string() + "/sock";
+  shell_output(tmux + " new-session -d -x 120 -y 40 'cd " + dir_.string() + " && " +
+               TAVIQ_PROGRAM + " ESC.CMD </dev/null 2>/dev/null; sleep 60'");
+  const bool shown = eventually(
+      [&] { return shell_output(tmux + " capture-pane -p").find("!!!^[[2J^G") != std::string::npos; });
+  const std::string pane = shell_output(tmux + " capture-pane -p");
+  shell_output(tmux + " kill-server 2>/dev/null");
+  EXPECT_TRUE(shown) << pane;
 }
 
 }  // namespace
