@@ -38,9 +38,10 @@ inline std::string drain(int fd) {
   return bytes;
 }
 
-// Polls for about five seconds until ready() holds.
+// Polls for up to about twenty seconds (a program under valgrind starts slowly)
+// until ready() holds.
 inline bool eventually(const std::function<bool()>& ready) {
-  for (int i = 0; i < 250; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     if (ready()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -138,7 +138,7 @@ TEST_F(SafeRun, EveryProgramStartsWithItsStandardDescriptorsOpen) {
     int status = 0;
     const bool ended = waitpid(child, &status, WNOHANG) == child;
     if (!ended) {
-      kill(child, SIGKILL);
+      kill(child, SIGTERM);  // not SIGKILL: a program under valgrind still reports
       waitpid(child, &status, 0);
     }
     if (ended && c.binds_the_voice_socket) {
