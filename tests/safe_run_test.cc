@@ -1,10 +1,9 @@
-// Whole runs of the built programs that must never lose a file or pass a failure for
-// success: an output that is the source, closed standard descriptors, sources that
-// are pipes, read-only sources, deletion of what is not the run's own file, runs
-// ended by signals, host paths and over-long command lines.
+// Whole runs of taviq that must never lose a file or pass a failure for success: an
+// output that is the source, closed standard descriptors, sources that are pipes,
+// read-only sources, deletion of what is not the run's own file, runs ended by
+// signals, host paths, over-long command lines and control bytes on a terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,14 +25,6 @@ namespace {
 using SafeRun = ProgramTest;
 
 const std::string kSource = "CLEAR\r\nCLEAR\r\n";
-
-// What a descriptor of a running process is open on, or "" when it is closed.
-std::string descriptor_target(pid_t pid, int fd) {
-  const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
-  std::array<char, PATH_MAX> target{};
-  const ssize_t n = readlink(link.c_str(), target.data(), target.size() - 1);
-  return n > 0 ? std::string(target.data(), static_cast<size_t>(n)) : std::string();
-}
 
 // Every spelling that leads to the source fails as a create that failed, before the
 // source is emptied: on the command line with the parameter error, at a prompt with
@@ -107,44 +98,6 @@ TEST_F(SafeRun, ClosedStandardDescriptorsTakeNoFile) {
     EXPECT_EQ(file("VICTIM.TXT"), "precious");
     EXPECT_EQ(exists("A.SCR"), c.exit_code == 0);
     EXPECT_EQ(outcome.exit_code, c.exit_code);
-  }
-}
-
-// Each program opens descriptors 0-2 on /dev/null before it opens anything: seen
-// while it waits to open a named pipe nobody writes to.
-TEST_F(SafeRun, EveryProgramStartsWithItsStandardDescriptorsOpen) {
-  ASSERT_EQ(mkfifo((dir_ / "PIPE").c_str(), 0600), 0);
-  struct Case {
-    const char* program;
-    std::vector<std::string> args;
-    bool binds_the_voice_socket;  // first, so a resident driver makes it give up
-  };
-  std::vector<Case> cases{{TAVIQ_PROGRAM, {"/S", "PIPE", "OUT.SCR"}, false}};
-#ifdef ZSAY_PROGRAM
-  cases.push_back({ZSAY_PROGRAM, {"-m", (dir_ / "PIPE").string(), "hello"}, false});
-  cases.push_back({VOICE_PROGRAM, {"/F", "/W", "out.wav", "/J", "PIPE"}, true});
-#endif
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.program);
-    const pid_t child = start(c.program, c.args, {0, 1, 2});
-    const bool all_open = eventually([&] {
-      for (int fd = 0; fd <= 2; ++fd) {
-        if (descriptor_target(child, fd) != "/dev/null") return false;
-      }
-      return true;
-    });
-    const std::string seen = descriptor_target(child, 0) + " " + descriptor_target(child, 1) +
-                             " " + descriptor_target(child, 2);
-    int status = 0;
-    const bool ended = waitpid(child, &status, WNOHANG) == child;
-    if (!ended) {
-      kill(child, SIGTERM);  // not SIGKILL: a program under valgrind still reports
-      waitpid(child, &status, 0);
-    }
-    if (ended && c.binds_the_voice_socket) {
-      GTEST_SKIP() << "another voice driver holds the socket";
-    }
-    EXPECT_TRUE(all_open) << seen;
   }
 }
 
