@@ -105,7 +105,7 @@ TEST_F(FaultRun, ReadErrorInTheMiddleKeepsTheLinesReadSoFar) {
   fake_.read_fault = [&reads](int16_t, uint16_t, uint16_t*) -> std::optional<DosError> {
     return ++reads == 2 ? std::optional<DosError>(kReadFault) : std::nullopt;
   };
-  fail_write(0, 0);
+  fail_write(0, 0);  // no write fails; what reaches the file is kept in written_
   EXPECT_EQ(run({"/S", "SRC.CMD", "OUT.SCR"}), 1);
   EXPECT_EQ(reads, 2) << "nothing is read after the error";
   EXPECT_EQ(fake_.out, opening() + in_dir("Error reading file: @\\SRC.CMD\r\n") +
