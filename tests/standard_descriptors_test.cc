@@ -1,12 +1,13 @@
 // Every program of the project, taviq, zsay and VOICE.EXE, started with descriptors
 // 0-2 closed, opens them on /dev/null before it opens anything. VOICE.EXE binds the
-// voice driver's socket, so this test takes the CTest lock of the voice tests.
+// voice driver's socket: one of this test's own (ZEDERA_VOICE_SOCKET).
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,11 @@ std::string descriptor_target(pid_t pid, int fd) {
 // while it waits to open a named pipe nobody writes to.
 TEST_F(ProgramTest, EveryProgramStartsWithItsStandardDescriptorsOpen) {
   ASSERT_EQ(mkfifo((dir_ / "PIPE").c_str(), 0600), 0);
+  setenv("ZEDERA_VOICE_SOCKET", (dir_ / "voice.sock").c_str(), 1);
   struct Case {
     const char* program;
     std::vector<std::string> args;
-    bool binds_the_voice_socket;  // first, so a resident driver makes it give up
+    bool binds_the_voice_socket;
   };
   const std::vector<Case> cases{
       {TAVIQ_PROGRAM, {"/S", "PIPE", "OUT.SCR"}, false},
@@ -53,11 +55,10 @@ TEST_F(ProgramTest, EveryProgramStartsWithItsStandardDescriptorsOpen) {
       kill(child, SIGTERM);  // not SIGKILL: a program under valgrind still reports
       waitpid(child, &status, 0);
     }
-    if (ended && c.binds_the_voice_socket) {
-      GTEST_SKIP() << "another voice driver holds the socket";
-    }
+    EXPECT_FALSE(ended && c.binds_the_voice_socket) << "VOICE.EXE gave up: " << seen;
     EXPECT_TRUE(all_open) << seen;
   }
+  unsetenv("ZEDERA_VOICE_SOCKET");
 }
 
 }  // namespace
