@@ -61,8 +61,10 @@ const MemoOutcome* ActivationMemo::find(const MemoKey& key, std::span<const uint
 bool ActivationMemo::store(const MemoKey& key, const MemoOutcome& outcome,
                            std::span<const uint8_t> tokens) {
   const std::size_t used = stats_.token_bytes;
-  if (stats_.stored >= outcome_limit_ || tokens.size() != token_length(key, outcome) ||
-      used > token_limit_ || tokens.size() > token_limit_ - used) {
+  const std::size_t outcome_limit = kMemoSlots - outcomes_below_;
+  const std::size_t token_limit = kMemoTokenBytes - token_bytes_below_;
+  if (stats_.stored >= outcome_limit || tokens.size() != token_length(key, outcome) ||
+      used > token_limit || tokens.size() > token_limit - used) {
     ++stats_.refused;
     return false;
   }
@@ -81,6 +83,6 @@ bool ActivationMemo::store(const MemoKey& key, const MemoOutcome& outcome,
 }
 
 void ActivationMemo::set_limits(std::size_t outcomes, std::size_t token_bytes) {
-  outcome_limit_ = std::min(outcomes, kMemoSlots);
-  token_limit_ = std::min(token_bytes, kMemoTokenBytes);
+  outcomes_below_ = kMemoSlots - std::min(outcomes, kMemoSlots);
+  token_bytes_below_ = kMemoTokenBytes - std::min(token_bytes, kMemoTokenBytes);
 }

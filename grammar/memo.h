@@ -106,7 +106,9 @@ class ActivationMemo {
   std::array<uint8_t, kMemoTokenBytes> tokens_{};
   uint32_t generation_ = 0;
   uint16_t seen_line_ = 0;
-  std::size_t outcome_limit_ = kMemoSlots;
-  std::size_t token_limit_ = kMemoTokenBytes;
+  // The caps of set_limits, kept as how far they lie below the sizes, so that a memo
+  // without caps is all zero bytes and the static one takes no room in the program file.
+  std::size_t outcomes_below_ = 0;
+  std::size_t token_bytes_below_ = 0;
   MemoStats stats_;
 };

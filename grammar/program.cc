@@ -46,8 +46,7 @@ void Program::keep_start(const Start& start, Rejectable* r) {
 
 const Step& Program::decode(std::size_t at) {
   Step& s = steps_[at];
-  s = Step{};
-  s.stamp = stamp_;
+  s = Step{.stamp = stamp_, .on_failure = kNoStop, .level_end = kNoStop};
   s.op = table_[at];
   std::size_t size = 0;
   if (element_size(table_, at, &size)) s.size = static_cast<uint16_t>(size);

@@ -16,12 +16,13 @@ inline constexpr std::size_t kProgramOffsets = 0xFFFF;
 // A scan that cannot step on (offsets are below kProgramOffsets, so none is this).
 inline constexpr uint16_t kNoStop = 0xFFFF;
 
-// One element as the engine steps through it.
+// One element as the engine steps through it. All zero until decoded, so that the
+// program's arrays take no room in the program file; decoding sets every field.
 struct Step {
-  uint32_t stamp = 0;             // decoded for this stamp of the program
-  uint16_t size = 0;              // operands included; 0: the element cannot be decoded
-  uint16_t on_failure = kNoStop;  // the next ALT, ENDGROUP or END at its level
-  uint16_t level_end = kNoStop;   // the ENDGROUP or END of its level
+  uint32_t stamp = 0;         // decoded for this stamp of the program
+  uint16_t size = 0;          // operands included; 0: the element cannot be decoded
+  uint16_t on_failure = 0;    // the next ALT, ENDGROUP or END at its level, or kNoStop
+  uint16_t level_end = 0;     // the ENDGROUP or END of its level, or kNoStop
   uint8_t op = 0;
 };
 
@@ -106,7 +107,7 @@ class Program {
   template <class Rejectable>
   void keep_start(const Start& start, Rejectable* r);
 
-  static constexpr Step kBeyond{};
+  static constexpr Step kBeyond{.on_failure = kNoStop, .level_end = kNoStop};
   static constexpr Entry kNoEntry{};
   static constexpr Alternative kNoAlternative{};
   static constexpr std::size_t kSets = 4096;

@@ -31,7 +31,7 @@ std::string show_step(const Step& s) {
 
 // The step the plain engine's own functions give for the element at `at`.
 Step byte_code_step(std::span<const uint8_t> table, std::size_t at) {
-  Step s;
+  Step s{.on_failure = kNoStop, .level_end = kNoStop};
   if (at >= table.size()) return s;
   s.op = table[at];
   std::size_t value = 0;
