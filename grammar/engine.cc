@@ -5,9 +5,9 @@
 // One interpreter serves two engines. The plain engine reads the byte code as it
 // stands, working out every size and scan at each step; it is the reference. The memo
 // engine steps through the table's program (program.h), where each is worked out once,
-// fails a CALL or GROUP at once when the program shows that the next character cannot
-// start it, and sends every activation through activate_with_memo (memo_replay.cc),
-// which replays one that recurs within the line.
+// fails a CALL, a GROUP or an alternative at once when the program shows that the next
+// character cannot start it, and sends every activation that nests through
+// activate_with_memo (memo_replay.cc), which replays one that recurs within the line.
 #include "grammar/engine.h"
 
 #include <algorithm>
