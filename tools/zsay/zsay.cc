@@ -24,6 +24,7 @@
 
 #include "library/disc.h"
 #include "library/host_posix.h"
+#include "tools/zsay/capture.h"
 #include "tools/zsay/driver_watch.h"
 #include "tools/zsay/normalise.h"
 #include "tools/zsay/pieces.h"
@@ -37,6 +38,9 @@ constexpr char kUsage[] =
     "Speaks the text, or standard input line by line, through the speech module.\n"
     "  -f, --file FILE              read the text from FILE, line by line (- is standard\n"
     "                               input)\n"
+    "  -x, --phonemes               print what the module sends for each word instead of\n"
+    "                               speaking: one line per line of text; needs no audio\n"
+    "                               and starts no driver\n"
     "      --raw                    hand the text to the module as it is: no figures,\n"
     "                               abbreviations or UTF-8 turned into plain words\n"
     "  -e, --exceptions FILE        load this exception file (instead of the default one)\n"
@@ -75,6 +79,8 @@ enum Exit {
 // The exception file a build may ship in zsay's library folder; loaded when present,
 // unless -E or -e is given.
 constexpr char kDefaultExceptionFile[] = "english.exc";
+// A driver program that cannot exist, for --phonemes.
+constexpr char kNoDriverProgram[] = "/dev/null/VOICE.EXE";
 // The module keeps 81 characters of a driver program name.
 constexpr size_t kDriverPathLimit = 81;
 
@@ -94,6 +100,7 @@ struct Options {
   std::string journal;
   std::string text_file;  // -f; "-" is standard input
   bool raw = false;
+  bool phonemes = false;  // -x
   std::vector<std::string> words;
 };
 
@@ -180,12 +187,13 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
                                  {"release", no_argument, nullptr, kReleaseOption},
                                  {"journal", required_argument, nullptr, 'j'},
                                  {"file", required_argument, nullptr, 'f'},
+                                 {"phonemes", no_argument, nullptr, 'x'},
                                  {"raw", no_argument, nullptr, kRawOption},
                                  {"help", no_argument, nullptr, 'h'},
                                  {"version", no_argument, nullptr, kVersionOption},
                                  {nullptr, 0, nullptr, 0}};
   int c = 0;
-  while ((c = ::getopt_long(argc, argv, "+e:Er:p:Pd:m:w:j:f:h", kLong, nullptr)) != -1) {
+  while ((c = ::getopt_long(argc, argv, "+e:Er:p:Pd:m:w:j:f:xh", kLong, nullptr)) != -1) {
     switch (c) {
       case 'e':
         options->exceptions = optarg;
@@ -230,6 +238,9 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
       case 'f':
         options->text_file = optarg;
         break;
+      case 'x':
+        options->phonemes = true;
+        break;
       case kRawOption:
         options->raw = true;
         break;
@@ -254,6 +265,12 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
   if (options->to_stdout && !options->wav.empty() && options->wav != "-") {
     std::cerr << "zsay: the speech goes either to --wav " << options->wav
               << " or to --stdout, not both\n";
+    return false;
+  }
+  if (options->phonemes &&
+      (!options->wav.empty() || options->to_stdout || !options->journal.empty())) {
+    std::cerr << "zsay: --phonemes starts no driver, so --wav, --stdout and --journal cannot go "
+                 "with it\n";
     return false;
   }
   return true;
@@ -376,6 +393,13 @@ Spoken speak_line(const Module& module, const std::string& line, const Options& 
   return Spoken::kAll;
 }
 
+// With --phonemes, the line of what the module sent since the last one.
+void print_phonemes(PhonemeCapture* capture) {
+  if (capture != nullptr) {
+    std::cout << phoneme_line(capture->take()) << std::endl;
+  }
+}
+
 // Why an open failed, as the socket shows it.
 void report_failed_open(const std::string& driver) {
   constexpr int kProbeMs = 1000;
@@ -409,12 +433,18 @@ void after_interruption(const Module& module) {
 }
 
 // Everything after the module is loaded; the caller closes it on every path.
-// input is the text when no words were given.
+// input is the text when no words were given; capture is set for --phonemes, whose
+// output line follows each line of text.
 int speak(const Module& module, const Options& options, const std::string& driver,
-          std::istream& input) {
+          std::istream& input, PhonemeCapture* capture) {
   module.set_vname(driver.c_str());
   uint16_t result = 0;
   module.open_talk(&result);
+  if (result != 0 && capture != nullptr) {
+    std::cerr << "zsay: the speech module did not answer on zsay's own socket "
+              << capture->socket_path() << "\n";
+    return kNoDriver;
+  }
   if (result != 0) {
     report_failed_open(driver);
     return kNoDriver;
@@ -448,18 +478,21 @@ int speak(const Module& module, const Options& options, const std::string& drive
       line += (line.empty() ? "" : " ") + word;
     }
     spoken = speak_line(module, line, options, watch, &unspoken);
+    print_phonemes(capture);
   } else {
     std::string line;
     while (spoken == Spoken::kAll && !interrupted && std::getline(input, line)) {
       ++line_number;
       spoken = speak_line(module, line, options, watch, &unspoken);
+      print_phonemes(capture);
     }
     more_lines = spoken == Spoken::kDriverLost && input.peek() != std::char_traits<char>::eof();
   }
   if (spoken == Spoken::kDriverLost) {
     std::cerr << "zsay: the voice driver went away; not spoken: \"" << unspoken << "\"";
     if (line_number > 0) {
-      std::cerr << " (line " << line_number << ")" << (more_lines ? " and every line after it" : "");
+      std::cerr << " (line " << line_number << ")"
+                << (more_lines ? " and every line after it" : "");
     }
     std::cerr << "\n";
     return kDriverLost;
@@ -514,6 +547,18 @@ int main(int argc, char** argv) {
       return kFileTrouble;
     }
   }
+  std::string error;
+  // --phonemes: the module talks to zsay's own socket, and the driver it would start
+  // when it finds none can never exist (a file below a device).
+  PhonemeCapture capture;
+  if (options.phonemes) {
+    if (!capture.start(&error)) {
+      std::cerr << "zsay: " << error << "\n";
+      return kNoDriver;
+    }
+    ::setenv("ZEDERA_VOICE_SOCKET", capture.socket_path().c_str(), 1);
+    options.driver = kNoDriverProgram;
+  }
   const std::string here = library_directory();
   const std::string module_path = options.module.empty() ? here + "/zedera.so" : options.module;
   const std::string driver = options.driver.empty() ? here + "/VOICE.EXE" : options.driver;
@@ -524,7 +569,6 @@ int main(int argc, char** argv) {
   }
   // --stdout: the driver writes a file of zsay's own, which is copied out once the
   // driver's release has finished it (a WAV header needs the length of the sound).
-  std::string error;
   PrivateFolder wav_folder;
   if (options.to_stdout) {
     if (::isatty(STDOUT_FILENO)) {
@@ -556,7 +600,7 @@ int main(int argc, char** argv) {
     if (!options.journal.empty()) {
       ::setenv("ZEDERA_VOICE_JOURNAL", options.journal.c_str(), 1);
     }
-  } else {
+  } else if (!options.phonemes) {
     ::unsetenv("ZEDERA_VOICE_PRIVATE");
     VoiceSocketPath place{};
     const VoicePlace found = voice_socket_path(false, &place);
@@ -578,7 +622,8 @@ int main(int argc, char** argv) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     ::sigaction(signal_number, &action, nullptr);  // no SA_RESTART: a read ends early
   }
-  const int code = speak(module, options, driver, text_file.is_open() ? text_file : std::cin);
+  const int code = speak(module, options, driver, text_file.is_open() ? text_file : std::cin,
+                         options.phonemes ? &capture : nullptr);
   module.close_talk();  // releases a driver the module started
   if (code == kInterrupted) {
     std::cerr << "zsay: interrupted\n";

@@ -102,8 +102,8 @@ TEST(ZsayCommandLine, HelpListsEveryOptionAndVersionsAreShown) {
   EXPECT_EQ(help.exit_code, 0);
   for (const char* option :
        {"-f, --file", "--raw", "-e, --exceptions", "-E, --no-default-exceptions", "-r, --rate",
-        "-p, --pitch", "-P, --phonetic", "--stdout", "-d, --driver", "-m, --module", "-w, --wav",
-        "-j, --journal", "-h, --help", "--version", "Exit codes: 0"}) {
+        "-p, --pitch", "-P, --phonetic", "-x, --phonemes", "--stdout", "-d, --driver",
+        "-m, --module", "-w, --wav", "-j, --journal", "-h, --help", "--version", "Exit codes: 0"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const RunResult zsay = run_program({ZSAY_PATH, "--version"});
@@ -316,6 +316,69 @@ TEST_F(Zsay, WithoutAnAudioDeviceTheDriverSaysSoAndZsayFails) {
   EXPECT_NE(foreground.err.find("VOICE.EXE: no audio device could be opened"), std::string::npos)
       << foreground.err;
   EXPECT_EQ(foreground.out.find("listens"), std::string::npos) << foreground.out;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
+
+// zsay --phonemes: the real module, no driver, the output on standard output.
+TEST_F(Zsay, PhonemesArePrintedLineByLineWithoutADriver) {
+  write_text(scratch_.file("my.exc"), "ZEDERA=ZEHDEHRAX\r\nHELLO=/HEH LOW\r\n");
+  write_text(scratch_.file("text.txt"), "In 1999.\r\n");
+  // Whatever this machine has, there is no audio device for these runs.
+  write_text(scratch_.file("no-devices.conf"), "");
+  const Strings environment = {"TMPDIR=" + scratch_.path(),
+                               "ALSA_CONFIG_PATH=" + scratch_.file("no-devices.conf"),
+                               "PULSE_SERVER=unix:" + scratch_.file("no-pulse")};
+  struct Case {
+    const char* name;
+    Strings args;
+    std::string input;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"words and pauses", {"-x", "Hello, world."}, "", "/HEHLOW , WERLD .\n"},
+      {"one line per line, the empty one too",
+       {"--phonemes"},
+       "the make\n\nthe\n",
+       "DHAX MEYK\n\nDHAX\n"},
+      {"an exception entry, its short break shown",
+       {"-x", "-e", scratch_.file("my.exc"), "Hello zedera"},
+       "",
+       "/HEH_LOW ZEHDEHRAX\n"},
+      {"from a file, normalised",
+       {"-x", "-f", scratch_.file("text.txt")},
+       "",
+       "IHN NAYNEHTIYN NAYNEHTIY NAYN .\n"},
+      {"raw", {"-x", "--raw", "In 1999."}, "", "IHN WAHNNIYNNIYNNIYN .\n"},
+      {"a line handed over in pieces is still one line",
+       {"-x"},
+       repeated("make ", 30) + "\n",
+       repeated("MEYK ", 29) + "MEYK\n"},
+      {"phoneme codes pass through", {"-x", "-P", "/HEHLOW WERLD."}, "", "/HEHLOW_WERLD.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strings argv = {ZSAY_PATH, "-E"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_program(argv, environment, c.input, scratch_.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.want);
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(driver_listening());
+  }
+  // The private folder of the socket went with zsay: only the test's files are left.
+  const RunResult left = run_program({"/bin/ls", scratch_.path()});
+  EXPECT_EQ(left.out, "my.exc\nno-devices.conf\ntext.txt\n");
+  // No driver could have been started for it, nor can it redirect one.
+  const RunResult with_wav = run_program({ZSAY_PATH, "-x", "-w", scratch_.file("x.wav"), "Hi"});
+  EXPECT_EQ(with_wav.exit_code, 1);
+  EXPECT_NE(with_wav.err.find("--phonemes starts no driver"), std::string::npos) << with_wav.err;
 }
 
 TEST_F(Zsay, NoDriverProgramMeansNoDriver) {
