@@ -45,7 +45,9 @@ constexpr char kUsage[] =
     "  /H  show this help (also --help); --version shows the version\n"
     "Without /W the driver opens the audio device before it reports ready; when it\n"
     "cannot, it says so on standard error and exits with 1.\n"
-    "Environment: ZEDERA_VOICE_WAV and ZEDERA_VOICE_JOURNAL stand in for /W and /J.\n";
+    "Environment: ZEDERA_VOICE_WAV and ZEDERA_VOICE_JOURNAL stand in for /W and /J.\n"
+    "Exit codes: 0 released (with /Q: the driver listens), 1 the driver could not start\n"
+    "or ended on a signal, 2 a wrong argument.\n";
 
 struct Options {
   bool install = false;
