@@ -2,8 +2,8 @@
 # Runs the programs of an installation as a user would, on the PATH and in a
 # directory of the user's own, and checks what they do: taviq strips the shipped
 # example and taviq-check reports on it as the build's programs do; zsay speaks
-# through the installed module, driver and exception file (-x shows the phonemes where
-# zsay has it, -w writes a WAV file); VOICE.EXE prints its usage; man finds each page
+# through the installed module, driver and exception file (-x shows the phonemes, -w
+# writes a WAV file); VOICE.EXE prints its usage; man finds each page
 # the build made.
 #   try_installed.sh BUILD_DIR BIN ZEDERA DOC MAN
 # BIN, ZEDERA, DOC and MAN are the installation's folders of the programs, of the
@@ -56,13 +56,12 @@ if [ -e "$zedera/VOICE.EXE" ]; then
   if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
     isolate=(unshare -n)
   fi
-  if zsay --help 2>&1 | grep -E '^ *-x' >/dev/null; then
-    shown=$("${isolate[@]}" zsay -x "Hello, world." 2>&1) || fail "zsay -x exits non-zero: $shown"
-    [ -n "$shown" ] || fail "zsay -x shows nothing"
-    [ "$shown" = "$("${isolate[@]}" "$build/bin/zsay" -x "Hello, world." 2>&1)" ] ||
-      fail "the installed zsay -x shows otherwise than the build's: $shown"
-    ran+=("zsay -x")
-  fi
+  # -x shows what the module sends, with no audio and no resident driver.
+  shown=$("${isolate[@]}" zsay -x "Hello, world." 2>&1) || fail "zsay -x exits non-zero: $shown"
+  [ -n "$shown" ] || fail "zsay -x shows nothing"
+  [ "$shown" = "$("${isolate[@]}" "$build/bin/zsay" -x "Hello, world." 2>&1)" ] ||
+    fail "the installed zsay -x shows otherwise than the build's: $shown"
+  ran+=("zsay -x")
   # The shipped exception file is loaded by default: its first word is said its way.
   entry=$(head -1 "$zedera/english.exc" | tr -d '\r')
   word=${entry%%=*}
