@@ -100,21 +100,24 @@ TEST_F(Terminal, ReadsKeysInRawModeAndRestoresTheTerminal) {
 }
 
 // A signal that ends the wait puts the terminal back first; a closed pipe's signal
-// as well, though no read raises it.
-TEST_F(Terminal, SignalDuringTheWaitRestoresTheTerminal) {
-  for (int signal_number : {SIGPIPE, SIGTERM}) {
-    SCOPED_TRACE(signal_number);
-    ASSERT_NO_FATAL_FAILURE(start_probe());
-    const int pid = std::atoi(ScratchDir::read(report_ + ".pid").c_str());
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(pid, signal_number), 0);
-    ASSERT_TRUE(eventually([&] { return !contains(settings(), "-icanon"); }))
-        << "still raw after the probe ended: " << settings();
-    EXPECT_FALSE(contains(settings(), "-echo ")) << settings();
-    EXPECT_EQ(report(), "") << "the signal ended the probe during the wait";
-    tmux("kill-server 2>/dev/null");
-    started_ = false;
-  }
+// as well, though no read raises it. Each case has a tmux server of its own.
+class SignalDuringTheWait : public Terminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalDuringTheWait, RestoresTheTerminal) {
+  ASSERT_NO_FATAL_FAILURE(start_probe());
+  const int pid = std::atoi(ScratchDir::read(report_ + ".pid").c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, GetParam()), 0);
+  ASSERT_TRUE(eventually([&] { return !contains(settings(), "-icanon"); }))
+      << "still raw after the probe ended: " << settings();
+  EXPECT_FALSE(contains(settings(), "-echo ")) << settings();
+  EXPECT_EQ(report(), "") << "the signal ended the probe during the wait";
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, SignalDuringTheWait, ::testing::Values(SIGTERM, SIGPIPE),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                           return signal.param == SIGPIPE ? std::string("SIGPIPE")
+                                                        : std::string("SIGTERM");
+                         });
 
 }  // namespace
