@@ -191,7 +191,7 @@ CheckResult Check::run() {
   end_of_file();
   CheckResult result;
   result.line_starts = reader_.line_starts();
-  result.findings = suppressions_.apply(std::move(findings_));
+  result.findings = options_.suppress ? suppressions_.apply(std::move(findings_)) : std::move(findings_);
   std::stable_sort(result.findings.begin(), result.findings.end(),
                    [](const Finding& a, const Finding& b) {
                      return a.at.line != b.at.line ? a.at.line < b.at.line

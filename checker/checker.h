@@ -52,6 +52,9 @@ struct CheckOptions {
   std::string_view display_name = "FILE";
   // Parse results to reuse across checks of one document's versions; none by default.
   ParseCache* parse_cache = nullptr;
+  // Whether "* taviq-check: disable=..." comments silence findings (off for comparing
+  // with taviq, which knows no such comments).
+  bool suppress = true;
 };
 
 // Checks the script as a fresh taviq run would, line by line. Uses the compiler's

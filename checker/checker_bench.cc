@@ -1,5 +1,5 @@
 // checker_bench: taviq /S and taviq-check on the same generated script of 200,000
-// lines, in one run, best of five each in processor time; prints lines per second
+// lines, in one run, best of nine each in processor time; prints lines per second
 // of both and their ratio. taviq reads the file and writes the stripped script;
 // taviq-check reads the file, checks it and formats its findings in the gcc form,
 // as the program does.
@@ -23,7 +23,7 @@
 namespace {
 
 constexpr unsigned kTargetLines = 200000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 // The POSIX host with the console thrown away.
 class QuietHost : public PosixHost {

@@ -42,6 +42,8 @@ TEST(SourceReader, EachLineEndEndsOneLine) {
       {"cr lf", "A\r\nB\r\n", "1:A|2:B|"},
       {"lf", "A\nB\n", "1:A(lf)|2:B(lf)|"},
       {"lf cr is one end", "A\n\rB", "1:A|2:B|"},
+      {"an lf beside a cr is ignored on both sides", "A\n\r\nB", "1:A|2:B|"},
+      {"an lf inside a line beside its cr", "AB\n\rC\r", "1:AB|2:C|"},
       {"empty lines", "\r\n\r\n\n", "1:|2:|3:(lf)|"},
       {"last line without end", "A\r\nB", "1:A|2:B|"},
       {"ctrl-z ends the text", "A\r\nB\x1a" "C\r\n", "1:A|2:B|"},

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "checker/checker.h"
+#include "checker/classic_pairs.h"
 #include "compiler/test_run.h"
 #include "grammar/script_lines.h"
 
@@ -22,61 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Pair = std::pair<uint32_t, std::string>;  // taviq's line number (0: none) and text
-
-bool starts_with(const std::string& text, const std::string& head) {
-  return text.compare(0, head.size(), head) == 0;
-}
-
-// The reports of a taviq console: each "Line xxxxx: " message (its echo, the line
-// after it, is skipped), and the end-of-run label and domain listings.
-std::vector<Pair> console_findings(const std::string& console) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < console.size();) {
-    const size_t end = console.find("\r\n", start);
-    if (end == std::string::npos) break;
-    lines.push_back(console.substr(start, end - start));
-    start = end + 2;
-  }
-  std::vector<Pair> found;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (starts_with(line, "Line ") && line.size() > 12 && line.compare(10, 2, ": ") == 0) {
-      found.emplace_back(std::stoul(line.substr(5, 5)), line.substr(12));
-      ++i;
-    } else if (starts_with(line, "WARNING: Undefined label: ") ||
-               starts_with(line, "WARNING: Incomplete ")) {
-      found.emplace_back(0, line);
-    }
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-// The findings that stand for one of taviq's; an undefined label is reported at each
-// jump to it, and listed once by taviq.
-std::vector<Pair> checker_findings(const checker::CheckResult& result) {
-  std::vector<Pair> found;
-  std::set<std::string> undefined;
-  for (const checker::Finding& finding : result.findings) {
-    if (finding.classic.empty()) continue;
-    if (finding.code == checker::Code::TQ201 && !undefined.insert(finding.classic).second) continue;
-    found.emplace_back(finding.classic_line, finding.classic);
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-// True when an LF stands alone: there taviq and the checker read different lines.
-bool has_lone_lf(const std::string& bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\n') continue;
-    const bool cr_before = i > 0 && bytes[i - 1] == '\r';
-    const bool cr_after = i + 1 < bytes.size() && bytes[i + 1] == '\r';
-    if (!cr_before && !cr_after) return true;
-  }
-  return false;
-}
+using classic_pairs::Pair;
 
 class Differential : public TaviqRun {
  protected:
@@ -85,10 +32,13 @@ class Differential : public TaviqRun {
     write_file("IN.CMD", bytes);
     fake_.out.clear();
     (void)run({"IN.CMD"});
-    const std::vector<Pair> want = console_findings(fake_.out);
+    const std::vector<Pair> want = classic_pairs::console_pairs(fake_.out);
+    checker::CheckOptions unsuppressed;
+    unsuppressed.suppress = false;  // taviq knows no disable comments
     const checker::CheckResult result = checker::check_script(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    const std::vector<Pair> got = checker_findings(result);
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+        unsuppressed);
+    const std::vector<Pair> got = classic_pairs::checker_pairs(result);
     EXPECT_EQ(got.size(), want.size());
     const auto [mismatch_want, mismatch_got] =
         std::mismatch(want.begin(), want.end(), got.begin(), got.end());
@@ -122,9 +72,12 @@ TEST_F(Differential, EveryGoldenInputFile) {
       std::ifstream file(entry.path(), std::ios::binary);
       std::ostringstream bytes;
       bytes << file.rdbuf();
-      if (has_lone_lf(bytes.str())) continue;
+      const std::string text = bytes.str();
+      if (classic_pairs::has_lone_lf(reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
+        continue;
+      }
       SCOPED_TRACE(entry.path().string());
-      (void)compare(bytes.str());
+      (void)compare(text);
       ++compared;
     }
   }

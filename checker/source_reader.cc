@@ -1,5 +1,6 @@
 // The checker's line reader. Byte for byte the rules of taviq's reader, with one
-// change: an LF ends a line, so a file written with LF line ends reads line by line.
+// change: an LF with no CR beside it ends a line, so a file written with LF line ends
+// reads line by line, and a file with CRs reads exactly as taviq reads it.
 #include "checker/source_reader.h"
 
 namespace checker {
@@ -32,16 +33,24 @@ bool SourceReader::next(std::array<uint8_t, kReaderLineChars + 1>& text, ReaderL
   while (position_ < size) {
     const uint8_t ch = source_[position_];
     if (ch == kCtrlZ) break;  // never consumed: the next call ends the text
-    if (ch == kCr || ch == kLf) {
+    if (ch == kCr) {
       where->end = position_;
       ++position_;
-      // The other one of the pair belongs to the same line end.
-      const uint8_t pair = ch == kCr ? kLf : kCr;
-      if (position_ < size && source_[position_] == pair) {
+      if (position_ < size && source_[position_] == kLf) ++position_;
+      text[stored] = 0;
+      return true;
+    }
+    if (ch == kLf) {
+      // Beside a CR an LF is ignored, as taviq ignores every LF; alone it ends a line.
+      const bool beside_cr = (position_ > 0 && source_[position_ - 1] == kCr) ||
+                             (position_ + 1 < size && source_[position_ + 1] == kCr);
+      if (beside_cr) {
         ++position_;
-      } else if (ch == kLf) {
-        where->lone_lf = true;
+        continue;
       }
+      where->end = position_;
+      ++position_;
+      where->lone_lf = true;
       text[stored] = 0;
       return true;
     }

@@ -19,7 +19,7 @@ struct ReaderLine {
   uint32_t start = 0;     // offset of the piece's first byte in the file
   uint32_t end = 0;       // offset after its last byte
   bool cut = false;       // cut at 256 characters: the file's line goes on
-  bool lone_lf = false;   // ended by an LF that no CR stands beside
+  bool lone_lf = false;   // ended by an LF with no CR beside it
 };
 
 class SourceReader {
@@ -27,7 +27,8 @@ class SourceReader {
   explicit SourceReader(std::span<const uint8_t> source) : source_(source) {}
 
   // The next line into text (NUL after it) and where it lies; false at the end.
-  // CR, CR LF, LF and LF CR each end one line.
+  // A CR ends a line; an LF is ignored beside a CR (so CR LF and LF CR end one line)
+  // and ends a line where it stands alone.
   [[nodiscard]] bool next(std::array<uint8_t, kReaderLineChars + 1>& text, ReaderLine* where);
 
   // The start offset of every file line met so far, line 1 first.

@@ -69,10 +69,11 @@ make_path($out);
 # Script files: whole runs in every form (first byte: form switch and /K), and
 # each of their lines for the parse.
 my @scripts = (glob("$root/tests/golden/*/*.CMD"), glob("$root/tests/golden/*/*.cmd"),
-               glob("$root/examples/*.CMD"));
+               glob("$root/tests/check/*/*.CMD"), glob("$root/examples/*.CMD"));
 for my $path (@scripts) {
   my $script = slurp($path);
   seed('fuzz_taviq_run', chr($_) . $script) for (48 .. 59);
+  seed('fuzz_check_script', $script) if length($script) <= 4096;
   for my $line (split /\r\n|\r|\n/, $script) {
     seed('fuzz_parse_statement', $line) if length($line) <= 256;
   }

@@ -18,9 +18,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$findings"
 # The script language's words help the targets that read scripts.
-dict() { case "$1" in fuzz_parse_statement|fuzz_taviq_run) echo "-dict=$build/fuzz/corpus/script.dict" ;; esac; }
+dict() { case "$1" in fuzz_parse_statement|fuzz_taviq_run|fuzz_check_script) echo "-dict=$build/fuzz/corpus/script.dict" ;; esac; }
 max_len() { case "$1" in fuzz_parse_statement) echo 256 ;; fuzz_fname_cda32) echo 300 ;; fuzz_read_exceptions|fuzz_lsp) echo 16384 ;; *) echo 4096 ;; esac; }
-targets="fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32 fuzz_lsp"
+targets="fuzz_parse_statement fuzz_taviq_run fuzz_check_script fuzz_read_exceptions fuzz_talk fuzz_fname_cda32 fuzz_lsp"
 # zsay's normaliser is there when the voice driver was built.
 [ -x "$build/bin/fuzz_normalise" ] && targets="$targets fuzz_normalise"
 for target in $targets; do
