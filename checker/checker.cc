@@ -19,6 +19,7 @@
 #include "compiler/state.h"
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
+#include "grammar/table_format.h"
 #include "grammar/statements.h"
 
 namespace checker {
@@ -204,13 +205,17 @@ CheckResult Check::run() {
 // head is reported, any other goes through the checks.
 void Check::check_parsed(uint16_t length) {
   if (length < 2 || length > kTvectCapacity || tvect_word(0) != kStatementHead) {
-    // A vector longer than its buffer is the one way the shipped table gives one.
-    add_classic(Code::TQ901, here(0),
-                length > kTvectCapacity
-                    ? "statement too long: its tokens overran the 256-byte token vector "
-                      "(Unrecognized TVECT returned)"
-                    : "malformed token vector (Unrecognized TVECT returned)",
-                "Unrecognized TVECT returned");
+    // The shipped table gives such a vector in one way: a statement whose tokens did
+    // not fit parses, with the overflow byte over its head, and taviq drops the line.
+    if (length >= 1 && tvect.bytes[0] == kFailOverflow) {
+      add_classic(Code::TQ104, here(0),
+                  "statement too long: its tokens overflow the 256-byte token vector, so the "
+                  "line is dropped (Unrecognized TVECT returned)",
+                  "Unrecognized TVECT returned");
+    } else {
+      add_classic(Code::TQ901, here(0), "malformed token vector (Unrecognized TVECT returned)",
+                  "Unrecognized TVECT returned");
+    }
     return;
   }
   const uint16_t depth_before = domain_depth;

@@ -59,8 +59,8 @@ inline constexpr CodeInfo kCodes[] = {
      "The statement nests too deeply for the parser's budget.",
      "N1 = ((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))"},
     {Code::TQ104, "TQ104", Severity::kError, "statement-too-long",
-     "The statement's tokens do not fit the 256-byte token vector.",
-     nullptr},
+     "The statement's tokens do not fit the 256-byte token vector; taviq drops the line.",
+     "IF N1 EQ 1 AND N2 EQ 2 AND N3 EQ 3 AND N4 EQ 4 AND N5 EQ 5 AND N6 EQ 6 AND N7 EQ 7 AND N8 EQ 8 AND ZERO 1 AND ZERO 1 AND ZERO 1 GOTO ABCDEFGH"},
     {Code::TQ105, "TQ105", Severity::kError, "parser-failure",
      "The parser failed for an internal reason.",
      nullptr},
@@ -104,8 +104,7 @@ inline constexpr CodeInfo kCodes[] = {
      "A taviq-check comment names a code that does not exist.",
      "* taviq-check: disable=TQ999\nMESSAGE \"hello\""},
     {Code::TQ901, "TQ901", Severity::kWarning, "malformed-token-vector",
-     "The parse left a token vector the checks cannot read.",
-     "IF N1 EQ 1 AND N2 EQ 2 AND N3 EQ 3 AND N4 EQ 4 AND N5 EQ 5 AND N6 EQ 6 AND N7 EQ 7 AND N8 EQ 8 AND ZERO 1 AND ZERO 1 AND ZERO 1 GOTO ABCDEFGH"},
+     "The parse left a token vector the checks cannot read.", nullptr},
 };
 
 inline constexpr std::size_t kCodeCount = std::size(kCodes);
