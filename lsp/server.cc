@@ -221,6 +221,18 @@ Server::Document& Server::fresh(Document& doc) {
   return doc;
 }
 
+Server::Document* Server::at_position(const json& params, Position* p) {
+  Document* found = document(params);
+  if (found == nullptr) return nullptr;
+  Document& doc = fresh(*found);
+  *p = position(params.at("position"));
+  return p->line < doc.index->count() ? &doc : nullptr;
+}
+
+bool Server::label_under(const Document& doc, Position p, LabelSite* site) {
+  return label_at(doc.analysis, p.line, byte_column(doc.index->line(doc.text, p.line), p.character), site);
+}
+
 void Server::publish(const std::string& uri, Document& doc) {
   fresh(doc);
   json diagnostics = json::array();
@@ -323,11 +335,10 @@ json Server::did_close(const json& params) {
 }
 
 json Server::completion(const json& params) {
-  Document* found = document(params);
-  if (found == nullptr) return nullptr;
-  Document& doc = fresh(*found);
-  const Position p = position(params.at("position"));
-  if (p.line >= doc.index->count()) return json::array();
+  Position p;
+  Document* at = at_position(params, &p);
+  if (at == nullptr) return json::array();
+  Document& doc = *at;
   const std::string_view line = doc.index->line(doc.text, p.line);
   const std::string_view prefix = line.substr(0, byte_column(line, p.character));
   std::vector<std::string_view> w = words(prefix);
@@ -387,11 +398,10 @@ json Server::completion(const json& params) {
 }
 
 json Server::hover(const json& params) {
-  Document* found = document(params);
-  if (found == nullptr) return nullptr;
-  Document& doc = fresh(*found);
-  const Position p = position(params.at("position"));
-  if (p.line >= doc.index->count()) return nullptr;
+  Position p;
+  Document* at = at_position(params, &p);
+  if (at == nullptr) return nullptr;
+  Document& doc = *at;
   const std::string_view line = doc.index->line(doc.text, p.line);
   const size_t column = byte_column(line, p.character);
   // The word under the cursor and its place among the line's words.
@@ -417,15 +427,11 @@ json Server::hover(const json& params) {
 }
 
 json Server::definition(const json& params) {
-  Document* found = document(params);
-  if (found == nullptr) return nullptr;
-  Document& doc = fresh(*found);
-  const Position p = position(params.at("position"));
-  if (p.line >= doc.index->count()) return nullptr;
+  Position p;
   LabelSite site;
-  if (!label_at(doc.analysis, p.line, byte_column(doc.index->line(doc.text, p.line), p.character), &site)) {
-    return nullptr;
-  }
+  Document* at = at_position(params, &p);
+  if (at == nullptr || !label_under(*at, p, &site)) return nullptr;
+  Document& doc = *at;
   const std::string uri = params["textDocument"]["uri"];
   for (const LabelSite& d : doc.analysis.definitions) {
     // The first definition counts, as the checks keep it.
@@ -435,15 +441,12 @@ json Server::definition(const json& params) {
 }
 
 json Server::references(const json& params) {
-  Document* found = document(params);
-  if (found == nullptr) return nullptr;
-  Document& doc = fresh(*found);
-  const Position p = position(params.at("position"));
-  if (p.line >= doc.index->count()) return nullptr;
+  Position p;
   LabelSite site;
-  if (!label_at(doc.analysis, p.line, byte_column(doc.index->line(doc.text, p.line), p.character), &site)) {
-    return json::array();
-  }
+  Document* at = at_position(params, &p);
+  if (at == nullptr) return nullptr;
+  if (!label_under(*at, p, &site)) return json::array();
+  Document& doc = *at;
   const bool with_declaration = params.value("context", json::object()).value("includeDeclaration", true);
   const std::string uri = params["textDocument"]["uri"];
   json out = json::array();

@@ -94,6 +94,9 @@ class Server {
   void notify(const char* method, nlohmann::json params);
   Document* document(const nlohmann::json& params);
   Document& fresh(Document& doc);
+  // The document of a request, analysed, when its position's line is in the text.
+  Document* at_position(const nlohmann::json& params, Position* p);
+  static bool label_under(const Document& doc, Position p, LabelSite* site);
   void publish(const std::string& uri, Document& doc);
 
   nlohmann::json initialize(const nlohmann::json& params);
