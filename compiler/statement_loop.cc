@@ -2,7 +2,11 @@
 // messages are called from here in a fixed order for every line.
 #include "compiler/statement_loop.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "checks/checks.h"
 #include "compiler/messages.h"
@@ -23,13 +27,75 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kCtrlZ = 26;
-constexpr uint16_t kTabStop = 8;
+constexpr size_t kTabStop = 8;
 
 std::array<uint8_t, kInputBufferSize> input_buffer{};
 uint16_t fill_count = 0;
 uint16_t read_position = 0;
 bool input_ended = false;
 bool read_failed = false;
+
+// The top bit of each of the eight bytes of `word` that is 26 or less, and perhaps of
+// some above the first such byte (a borrow runs on upward from it): subtracting 27
+// from a byte borrows into its top bit only when the byte is below 27, and ~word keeps
+// out the bytes of 128 and more. So the word holds such a byte exactly when the mask
+// is not zero, and its lowest set bit marks the first of them in the word's value.
+constexpr uint64_t control_bytes(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kTops = 0x8080808080808080u;
+  return (word - kOnes * (kCtrlZ + 1u)) & ~word & kTops;
+}
+
+// Copies `count` bytes, from sizeof(Piece) to twice that, as two pieces that may
+// overlap: exactly to[0, count) is written.
+template <typename Piece>
+void copy_two_pieces(const uint8_t* from, uint8_t* to, size_t count) {
+  Piece head{};
+  Piece tail{};
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies `count` bytes, fewer than 8.
+void copy_short(const uint8_t* from, uint8_t* to, size_t count) {
+  if (count >= 4) {
+    copy_two_pieces<uint32_t>(from, to, count);
+  } else if (count >= 2) {
+    copy_two_pieces<uint16_t>(from, to, count);
+  } else if (count == 1) {
+    to[0] = from[0];
+  }
+}
+
+// Copies from[0, limit) to `to` up to the first byte of 26 or less and gives the count;
+// nothing is written past the bytes copied.
+size_t copy_ordinary(const uint8_t* from, uint8_t* to, size_t limit) {
+  size_t taken = 0;
+  while (limit - taken >= sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, from + taken, sizeof word);
+    const uint64_t found = control_bytes(word);
+    if (found == 0) {
+      std::memcpy(to + taken, &word, sizeof word);
+      taken += sizeof word;
+      continue;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      // The lowest byte of the value is the first in memory.
+      const size_t ordinary = static_cast<size_t>(std::countr_zero(found)) / 8;
+      copy_short(from + taken, to + taken, ordinary);
+      return taken + ordinary;
+    }
+    break;
+  }
+  while (taken < limit && from[taken] > kCtrlZ) {
+    to[taken] = from[taken];
+    ++taken;
+  }
+  return taken;
+}
 
 void measure_and_close_output() {
   if (FILE_SIZE(input_file.handle, &input_file_size) != 0) input_file_size = 0;
@@ -61,24 +127,43 @@ void RUN_STATEMENT_LOOP() {
   if (output_file.open != 0) measure_and_close_output();
 }
 
+// Scans the filled part of the input buffer itself instead of taking byte after byte
+// from GET_CHAR: the ordinary bytes (above 26) are copied in runs, eight at a time, up
+// to the next control byte, the line's room or the piece's end.
 bool READ_LINE() {
-  uint16_t stored = 0;
+  size_t stored = 0;
   for (;;) {
-    uint8_t ch = 0;
-    const SourceResult result = GET_CHAR(&ch);
-    if (result == SourceResult::kError) return false;  // what was stored is dropped
-    if (result == SourceResult::kEnd) {
-      if (stored == 0) return false;
-      break;
+    if (read_position >= fill_count) {
+      const SourceResult result = FILL_INPUT();
+      if (result == SourceResult::kError) return false;  // what was stored is dropped
+      if (result == SourceResult::kEnd) {
+        if (stored == 0) return false;
+        break;
+      }
     }
-    if (ch == kCr) break;
-    if (ch == kLf) continue;
+    // read_position < fill_count <= kInputBufferSize and stored < kLineChars here.
+    const uint8_t* const from = input_buffer.data() + read_position;
+    uint8_t* const to = line_buffer.data() + stored;
+    const size_t left = static_cast<size_t>(fill_count - read_position);
+    const size_t limit = std::min(left, kLineChars - stored);
+    const size_t taken = copy_ordinary(from, to, limit);
+    stored += taken;
+    read_position = static_cast<uint16_t>(read_position + taken);
+    if (stored == kLineChars) break;  // the rest of the line is a line of its own
+    if (taken == left) continue;      // the piece is used up
+    const uint8_t ch = from[taken];
     if (ch == kCtrlZ) {
-      // Given back: every later call meets it again, so nothing after it is read.
-      --read_position;
+      // Not taken: every later call meets it again, so nothing after it is read.
       if (stored == 0) return false;
       break;
     }
+    ++read_position;
+    if (ch == kCr) {
+      // An LF already in the piece would be passed over by the next call: pass it now.
+      if (read_position < fill_count && input_buffer[read_position] == kLf) ++read_position;
+      break;
+    }
+    if (ch == kLf) continue;
     if (ch == kTab) {
       // Stops at 8, 16, ... 256: the blanks never run past the line's room.
       do {
@@ -87,7 +172,7 @@ bool READ_LINE() {
     } else {
       line_buffer[stored++] = ch;
     }
-    if (stored == kLineChars) break;  // the rest of the line is a line of its own
+    if (stored == kLineChars) break;
   }
   line_buffer[stored] = 0;
   return true;

@@ -20,7 +20,8 @@ enum class SourceResult : uint8_t {
 void RUN_STATEMENT_LOOP();
 
 // The next line into line_buffer, tabs expanded, at most 256 characters and NUL.
-// False at the end of the input.
+// False at the end of the input. It scans the input buffer itself; GET_CHAR takes
+// the source byte by byte from the same read position.
 [[nodiscard]] bool READ_LINE();
 
 // The next byte of the source.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,16 @@ TEST_F(ReaderTest, SplitsAndRewritesLines) {
        std::string(252, 'c') + "\tX",
        {std::string(252, 'c') + "    ", "X"}},
       {"LF-only ends", lf_text, {lf_joined.substr(0, 256), lf_joined.substr(256)}},
+      {"tab in the last place", std::string(255, 'd') + "\tE", {std::string(255, 'd') + " ", "E"}},
+      {"tab fills the line to 256", std::string(248, 'e') + "\t\r\n", {std::string(248, 'e') + std::string(8, ' '), ""}},
+      {"LF after the cut is passed over",
+       std::string(256, 'f') + "\n\rG",
+       {std::string(256, 'f'), "", "G"}},
+      {"Ctrl-Z right after the cut", std::string(256, 'g') + "\x1aH", {std::string(256, 'g')}},
+      {"LF CR LF", "A\n\r\nB", {"A", "B"}},
+      {"bytes around 26 and above 127",
+       std::string("\x1b\x19\x80\x9a\xff\x1f !~", 9),
+       {std::string("\x1b\x19\x80\x9a\xff\x1f !~", 9)}},
       {"control bytes stored",
        std::string("\x01\xff$\x00z\r", 6),
        {std::string("\x01\xff$", 3)}},  // a NUL byte ends the text for its readers
@@ -114,6 +125,67 @@ TEST_F(ReaderTest, LinesCrossThePieces) {
     want.push_back(line);
   }
   EXPECT_EQ(read_all(bytes), want);
+}
+
+// The reader's rules byte by byte, as the lines read_all() shows them (up to a NUL).
+std::vector<std::string> lines_by_rule(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  auto give = [&] {
+    lines.push_back(line.substr(0, line.find('\0')));
+    line.clear();
+  };
+  for (const char ch : bytes) {
+    if (ch == '\r') {
+      give();
+    } else if (ch == '\x1a') {
+      break;
+    } else if (ch == '\t') {
+      do line += ' ';
+      while (line.size() % 8 != 0 && line.size() < 256);
+    } else if (ch != '\n') {
+      line += ch;
+    }
+    if (line.size() == 256) give();
+  }
+  if (!line.empty()) give();
+  return lines;
+}
+
+TEST_F(ReaderTest, RandomTextFollowsTheRules) {
+  // Mostly letters, with every byte the reader acts on, the bytes beside 26 and
+  // high bytes; runs long enough for the 256-character cut and both piece ends.
+  const std::string alphabet = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefgh", 35) +
+                               std::string("\r\r\n\t\x1a\x00\x01\x19\x1b\x80\x9a\xff", 12);
+  std::mt19937 random(21);
+  for (int round = 0; round < 150; ++round) {
+    const size_t size = random() % 6000;
+    const size_t specials = 1 + random() % 200;  // one in about this many is not a letter
+    std::string bytes;
+    for (size_t i = 0; i < size; ++i) {
+      const bool special = random() % specials == 0;
+      const size_t pick = special ? 35 + random() % 12 : random() % 35;
+      if (alphabet[pick] == '\x1a' && random() % 4 != 0) continue;  // not always the end
+      bytes += alphabet[pick];
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    TearDown();
+    SetUp();
+    ASSERT_EQ(read_all(bytes), lines_by_rule(bytes));
+  }
+}
+
+TEST_F(ReaderTest, GetCharGoesOnWhereTheLineEnded) {
+  // A Ctrl-Z ends the line without being taken: it is the next byte.
+  EXPECT_EQ(read_all("AB\x1a"
+                     "C"),
+            std::vector<std::string>{"AB"});
+  uint8_t ch = 0;
+  ASSERT_EQ(GET_CHAR(&ch), SourceResult::kData);
+  EXPECT_EQ(ch, 26);
+  ASSERT_EQ(GET_CHAR(&ch), SourceResult::kData);
+  EXPECT_EQ(ch, 'C');
+  EXPECT_EQ(GET_CHAR(&ch), SourceResult::kEnd);
 }
 
 TEST_F(ReaderTest, ReadErrorEndsTheInputAndDropsThePartLine) {
