@@ -213,8 +213,8 @@ SourceResult FILL_INPUT() {
 
 void PROCESS_LINE() {
   uint16_t result = 0;
-  if (PARSE_STATEMENT(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, script_grammar(), 0,
-                      &result)) {
+  static const GrammarDescriptor& grammar = script_grammar();
+  if (PARSE_STATEMENT(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, grammar, 0, &result)) {
     tvect.length = result;
     DISPATCH_STATEMENT();
     return;
@@ -229,13 +229,18 @@ void PROCESS_LINE() {
 }
 
 void DISPATCH_STATEMENT() {
-  if (tvect.length < 2 || tvect.length > kTvectCapacity || tvect_word(0) != kStatementHead) {
+  // The head and the code read in place (tvect_word's bounds are met here): an
+  // out-of-line call each would cost more than the rest of this routine.
+  const uint16_t length = tvect.length;
+  const uint8_t* const bytes = tvect.bytes.data();
+  if (length < 2 || length > kTvectCapacity ||
+      static_cast<uint16_t>(bytes[0] | bytes[1] << 8) != kStatementHead) {
     Finding unrecognized{FindingKind::kUnrecognizedTvect};
     unrecognized.line = run_counters.lines;
     run_findings().found(unrecognized);
     return;
   }
-  const uint16_t code = tvect_word(2);
+  const uint16_t code = length < 4 ? 0 : static_cast<uint16_t>(bytes[2] | bytes[3] << 8);
   if (code == kComment) {
     ++run_counters.comments;  // comment lines are never written
     return;
