@@ -33,18 +33,24 @@ bool same_folded(const char* a, size_t length, const char* asciiz_b) {
 enum class Found { kExact, kFolded, kMissing, kUnknown };
 
 // Looks for a component in the path's directory: the exact name first, else the
-// first case-insensitive match in byte order (written to match).
-Found find_component(const HostPath& path, const char* component, size_t length,
+// first case-insensitive match in byte order (written to match). The path is given
+// back as it came; the candidate is tried on its end rather than on a copy, as a
+// copy of the whole path buffer cost more than the lookup itself.
+Found find_component(HostPath& path, const char* component, size_t length,
                      std::array<char, kComponentSize>* match) {
-  HostPath candidate = path;
-  if (!candidate.append_component(component, length)) {
+  const size_t kept = path.length();
+  if (!path.append_component(component, length)) {
+    path.truncate(kept);
     return Found::kUnknown;
   }
   struct stat info {};
-  if (::lstat(candidate.c_str(), &info) == 0) {
+  const bool exact = ::lstat(path.c_str(), &info) == 0;
+  const int lstat_error = errno;
+  path.truncate(kept);
+  if (exact) {
     return Found::kExact;
   }
-  if (errno != ENOENT || length >= kComponentSize) {
+  if (lstat_error != ENOENT || length >= kComponentSize) {
     return Found::kUnknown;
   }
   DIR* dir = ::opendir(path.directory());
