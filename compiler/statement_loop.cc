@@ -127,7 +127,7 @@ void RUN_STATEMENT_LOOP() {
   if (output_file.open != 0) measure_and_close_output();
 }
 
-// Scans the filled part of the input buffer itself instead of taking byte after byte
+// Scans the filled bytes of the input buffer itself instead of taking byte after byte
 // from GET_CHAR: the ordinary bytes (above 26) are copied in runs, eight at a time, up
 // to the next control byte, the line's room or the piece's end.
 bool READ_LINE() {

@@ -160,11 +160,11 @@ TEST_F(ReaderTest, RandomTextFollowsTheRules) {
   std::mt19937 random(21);
   for (int round = 0; round < 150; ++round) {
     const size_t size = random() % 6000;
-    const size_t specials = 1 + random() % 200;  // one in about this many is not a letter
+    const size_t rarity = 1 + random() % 200;  // one in about this many is not a letter
     std::string bytes;
     for (size_t i = 0; i < size; ++i) {
-      const bool special = random() % specials == 0;
-      const size_t pick = special ? 35 + random() % 12 : random() % 35;
+      const bool rare = random() % rarity == 0;
+      const size_t pick = rare ? 35 + random() % 12 : random() % 35;
       if (alphabet[pick] == '\x1a' && random() % 4 != 0) continue;  // not always the end
       bytes += alphabet[pick];
     }
