@@ -36,13 +36,6 @@ uint16_t end_text(uint16_t length) {
   return length;
 }
 
-// Length of the NUL-terminated text in the line buffer (cut at kLineChars).
-uint16_t line_length() {
-  uint16_t length = 0;
-  while (length < kLineChars && line_buffer[length] != 0) ++length;
-  return end_text(length);
-}
-
 // The end (one past the closing quote, or the end of the text) of the quoted
 // string that opens at `start`. A backquote pairs with the byte after it, but
 // never reaches beyond the end of the text.
@@ -66,12 +59,36 @@ uint16_t copy_quoted(uint16_t from, uint16_t to, uint16_t length) {
 // The characters beside which a blank is surplus; the blank is one of them.
 constexpr std::string_view kOperators = "=+-/*\\^&|~, ";
 
-bool is_operator(uint8_t ch) { return kOperators.find(static_cast<char>(ch)) != kOperators.npos; }
+// What a character is to the writer's passes: one table lookup for all of them.
+enum CharFlag : uint8_t {
+  kEndsText = 1,      // NUL
+  kIsBlank = 2,       // ' '
+  kOpensQuote = 4,    // '"'
+  kOpensComment = 8,  // ';'
+  kIsOperator = 16,   // one of kOperators
+  kIsWordChar = 32,   // letters, digits, _ ` and 127: what SHORTEN_KEYWORDS cuts
+};
+// A character with none of these is ordinary: COMPACT_LINE copies it as it is.
+constexpr uint8_t kNotOrdinary = kEndsText | kIsBlank | kOpensQuote | kOpensComment;
 
-bool is_word_char(uint8_t ch) {
-  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
-         ch == '_' || ch == '`' || ch == 127;
+constexpr std::array<uint8_t, 256> make_char_flags() {
+  std::array<uint8_t, 256> flags{};
+  flags[0] = kEndsText;
+  flags[kBlank] = kIsBlank;
+  flags[kQuote] = kOpensQuote;
+  flags[kCommentChar] = kOpensComment;
+  for (char ch : kOperators) flags[static_cast<uint8_t>(ch)] |= kIsOperator;
+  for (unsigned ch = '0'; ch <= '9'; ++ch) flags[ch] |= kIsWordChar;
+  for (unsigned ch = 'A'; ch <= 'Z'; ++ch) flags[ch] |= kIsWordChar;
+  for (unsigned ch = 'a'; ch <= 'z'; ++ch) flags[ch] |= kIsWordChar;
+  for (unsigned ch : {'_', '`', '\x7F'}) flags[ch] |= kIsWordChar;
+  return flags;
 }
+constexpr std::array<uint8_t, 256> kCharFlags = make_char_flags();
+
+bool is_operator(uint8_t ch) { return (kCharFlags[ch] & kIsOperator) != 0; }
+
+bool is_word_char(uint8_t ch) { return (kCharFlags[ch] & kIsWordChar) != 0; }
 
 bool is_letter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 
@@ -87,38 +104,38 @@ uint16_t set_sub_code() {
 
 uint8_t token_value(unsigned number) { return static_cast<uint8_t>(256 - number); }
 
-// Steps 1 to 3, shared by every text form.
-uint16_t compacted_line() {
-  uint16_t length = STRIP_COMMENT(line_length());
-  length = COLLAPSE_BLANKS(length);
-  return DROP_OPERATOR_BLANKS(length);
+// The catalogue's count of leading keyword words for a statement or SET option.
+unsigned keyword_words(uint16_t code) {
+  if (code == kSet) {
+    const SetOptionFacts* option = set_option_facts(set_sub_code());
+    return option != nullptr ? option->words : 0;
+  }
+  return code < kStatementTableSize ? kStatementCatalogue[code].words : 0;
 }
 
-void write_partial_strip() { WRITE_LINE(text(), compacted_line()); }
+void write_partial_strip() { WRITE_LINE(text(), COMPACT_LINE()); }
 
 void write_full_strip(uint16_t code) {
-  const uint16_t length = compacted_line();
-  WRITE_LINE(text(), code == 0 ? COMPACT_LABEL(length) : SHORTEN_KEYWORDS(length));
+  WRITE_LINE(text(), code == 0 ? COMPACT_LABEL(COMPACT_LINE()) : COMPACT_LINE(keyword_words(code)));
 }
 
 void write_token_strip(uint16_t code) {
-  uint16_t length = compacted_line();
+  uint16_t length = 0;
   if (code == 0) {
-    length = COMPACT_LABEL(length);
+    length = COMPACT_LABEL(COMPACT_LINE());
   } else {
-    if (code < kNumericAssign) length = SHORTEN_KEYWORDS(length);
+    length = COMPACT_LINE(code < kNumericAssign ? keyword_words(code) : 0);
     length = TOKENIZE_OPERANDS(TOKENIZE_STATEMENT(length));
   }
   WRITE_LINE(text(), length);
 }
 
 void write_prefix_strip(uint16_t code) {
-  uint16_t length = compacted_line();
+  uint16_t length = COMPACT_LINE(code != 0 && code < kNumericAssign ? keyword_words(code) : 0);
   std::array<uint8_t, 2> prefix{0, 0};
   if (code == 0) {
     length = COMPACT_LABEL(length);
   } else if (code < kNumericAssign) {
-    length = SHORTEN_KEYWORDS(length);
     if (code < kStatementTableSize) prefix = {0xFE, token_value(code)};
   } else if (code == kNumericAssign) {
     prefix = {0xFC, 0xFF};
@@ -205,12 +222,85 @@ bool FLUSH_OUTPUT() {
 }
 
 // The text and one CR. Neither store is checked: a lost text may still leave its CR.
+// When both fit in the buffer they go in at once, as the two stores would put them.
 void WRITE_LINE(const uint8_t* line, uint16_t length) {
+  if (output_fill + length < kOutputBufferSize) {
+    std::memcpy(output_buffer.data() + output_fill, line, length);
+    output_fill = static_cast<uint16_t>(output_fill + length);
+    output_buffer[output_fill++] = kLineEnd;
+    return;
+  }
   (void)PUT_OUTPUT(line, length);
   (void)PUT_OUTPUT(&kLineEnd, 1);
 }
 
 void reset_writer() { output_fill = 0; }
+
+// One pass over the text with the four steps' rules combined. Quoted text is copied
+// as it is. A run of blanks outside it goes when it stands first (leading blanks),
+// last or before the comment (trailing blanks), or beside an operator character: the
+// one written before it or the one after the run. Otherwise it becomes one blank.
+// The keyword words are cut as the text is written, in the same places as
+// SHORTEN_KEYWORDS afterwards: a cut keeps a run's first four characters, word
+// characters like the ones it drops, so whether the character written before a blank
+// is an operator does not change.
+uint16_t COMPACT_LINE(unsigned words) {
+  // The text ends at the first NUL, at kLineChars at the latest; every read below
+  // stops at that NUL, so none passes the end of the buffer.
+  line_buffer[kLineChars] = 0;
+  uint8_t* const line = text();
+  const uint8_t* in = line;  // reads ahead of out
+  uint8_t* out = line;
+  unsigned run = 0;  // word characters written of the word being cut
+  // A character written after a word's run, or a quoted string, ends that word.
+  const auto passed_over = [&] {
+    if (words > 0) {
+      --words;
+      run = 0;
+    }
+  };
+  for (;;) {
+    const uint8_t ch = *in;
+    const uint8_t flags = kCharFlags[ch];
+    if ((flags & kNotOrdinary) == 0) {
+      if (words == 0) {  // no word left to cut: the ordinary characters up to the next other
+        do *out++ = *in++;
+        while ((kCharFlags[*in] & kNotOrdinary) == 0);
+        continue;
+      }
+      ++in;
+      if ((flags & kIsWordChar) != 0) {
+        if (run < 4) *out++ = ch;
+        ++run;
+      } else {
+        *out++ = ch;
+        passed_over();
+      }
+    } else if (flags & kIsBlank) {
+      do ++in;
+      while (*in == kBlank);
+      const uint8_t after = kCharFlags[*in];
+      if (out > line && (after & (kEndsText | kOpensComment | kIsOperator)) == 0 &&
+          !is_operator(out[-1])) {
+        *out++ = kBlank;
+        passed_over();
+      }
+    } else if (flags & kOpensQuote) {
+      // To the closing quote; a backquote pairs with the byte after it, NUL excepted.
+      *out++ = *in++;
+      while (*in != 0) {
+        const uint8_t quoted = *in++;
+        *out++ = quoted;
+        if (quoted == kQuote) break;
+        if (quoted == kBackquote && *in != 0) *out++ = *in++;
+      }
+      passed_over();
+    } else {  // the end of the text or its comment
+      break;
+    }
+  }
+  return end_text(static_cast<uint16_t>(out - line));
+}
 
 // Trailing blanks inside a string left open to the end of the text belong to it.
 uint16_t STRIP_COMMENT(uint16_t length) {
@@ -297,15 +387,8 @@ uint16_t COMPACT_LABEL(uint16_t length) {
 // inside it is cut.
 uint16_t SHORTEN_KEYWORDS(uint16_t length) {
   length = clamp_length(length);
-  const uint16_t code = statement_code();
-  unsigned words = 0;
-  if (code == kSet) {
-    if (const SetOptionFacts* option = set_option_facts(set_sub_code())) words = option->words;
-  } else if (code < kStatementTableSize) {
-    words = kStatementCatalogue[code].words;
-  }
   uint16_t at = 0;
-  for (; words > 0 && at < length; --words) {
+  for (unsigned words = keyword_words(statement_code()); words > 0 && at < length; --words) {
     uint16_t run = 0;
     while (at + run < length && is_word_char(line_buffer[at + run])) ++run;
     if (run > 4) {

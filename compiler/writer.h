@@ -31,6 +31,10 @@ void reset_writer();
 [[nodiscard]] uint16_t COMPACT_LABEL(uint16_t length);
 // The leading keyword words of the statement in tvect cut to 4 characters.
 [[nodiscard]] uint16_t SHORTEN_KEYWORDS(uint16_t length);
+// STRIP_COMMENT, COLLAPSE_BLANKS, DROP_OPERATOR_BLANKS and then SHORTEN_KEYWORDS'
+// cut of the first `words` words, in one pass over the NUL-terminated text of the
+// line buffer (at most kLineChars): what every text form starts from.
+[[nodiscard]] uint16_t COMPACT_LINE(unsigned words = 0);
 // The statement keyword (or assigned variable) of the statement in tvect
 // replaced by a two-byte token, where the statement has one.
 [[nodiscard]] uint16_t TOKENIZE_STATEMENT(uint16_t length);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ void set_line(const Bytes& line) {
 Bytes apply(uint16_t (*step)(uint16_t), const Bytes& line) {
   set_line(line);
   const uint16_t length = step(static_cast<uint16_t>(line.size()));
+  EXPECT_LE(length, kLineChars);
+  EXPECT_EQ(line_buffer[length], 0);
+  return Bytes(reinterpret_cast<const char*>(line_buffer.data()), length);
+}
+
+// The text in the line buffer after COMPACT_LINE; checks the NUL.
+Bytes compacted(unsigned words = 0) {
+  const uint16_t length = COMPACT_LINE(words);
   EXPECT_LE(length, kLineChars);
   EXPECT_EQ(line_buffer[length], 0);
   return Bytes(reinterpret_cast<const char*>(line_buffer.data()), length);
@@ -380,6 +389,26 @@ TEST_F(WriterTest, BufferFilledExactlyStaysUntilTheNextByte) {
   EXPECT_EQ(finish(), block + rest + "c");
 }
 
+TEST_F(WriterTest, LineAtTheBufferEndGoesOutAsTwoStores) {
+  // After 2040 bytes: 7 characters and the CR fit; 8 fill the buffer and the CR writes
+  // it out; 9 do not fit, so the 2040 go first.
+  struct Case {
+    uint16_t length;
+    size_t written;  // in the file before the finish
+  };
+  const Bytes first(2040, 'a');
+  for (const Case& c : {Case{7, 0}, Case{8, 2048}, Case{9, 2040}}) {
+    SCOPED_TRACE(c.length);
+    close_output();
+    open_output();
+    const Bytes line(c.length, 'L');
+    ASSERT_TRUE(PUT_OUTPUT(reinterpret_cast<const uint8_t*>(first.data()), 2040));
+    WRITE_LINE(reinterpret_cast<const uint8_t*>(line.data()), c.length);
+    EXPECT_EQ(file_bytes().size(), c.written);
+    EXPECT_EQ(finish(), first + line + "\r");
+  }
+}
+
 TEST_F(WriterTest, TvectRecordFillingTheBufferIsOneStore) {
   // Eight records of 2 + 254 bytes fill the buffer exactly.
   run_options.tvect_dump = 0xFF;
@@ -485,6 +514,48 @@ TEST(WriterSteps, CollapseAndDropBlanks) {
   EXPECT_EQ(apply(DROP_OPERATOR_BLANKS, " A"), " A");
   EXPECT_EQ(apply(DROP_OPERATOR_BLANKS, "A  B"), "A B");  // a blank is an operator too
   EXPECT_EQ(apply(DROP_OPERATOR_BLANKS, "=  ="), "==");
+}
+
+// COMPACT_LINE against the steps it combines, run one after the other, on lines
+// made of the characters the steps treat apart (blanks, quotes, backquotes, the
+// comment, operators, word and other characters), short ones mostly, up to the
+// full 256, and for each count of keyword words the catalogue has.
+TEST(WriterSteps, CompactLineIsTheStepsInTurn) {
+  const Bytes alphabet = "    \"\"`;=+-/*\\^&|~,()<>:.AZaz09_x\x7F\x80\xFF\t";
+  std::mt19937 random(21);
+  const auto random_line = [&] {
+    const size_t length = random() % 8 == 0 ? random() % (kLineChars + 1) : random() % 24;
+    Bytes line;
+    for (size_t i = 0; i < length; ++i) line += alphabet[random() % alphabet.size()];
+    return line;
+  };
+  for (unsigned words = 0; words <= 3; ++words) {
+    uint16_t code = 1;
+    while (code < kStatementTableSize && kStatementCatalogue[code].words != words) ++code;
+    ASSERT_LT(code, kStatementTableSize);
+    set_head(code);
+    for (int i = 0; i < 20000; ++i) {
+      const Bytes line = i == 0   ? Bytes(kLineChars, ' ')
+                         : i == 1 ? Bytes(kLineChars, 'W')
+                                  : random_line();
+      set_line(line);
+      uint16_t length = STRIP_COMMENT(static_cast<uint16_t>(line.size()));
+      length = DROP_OPERATOR_BLANKS(COLLAPSE_BLANKS(length));
+      if (words > 0) length = SHORTEN_KEYWORDS(length);
+      const Bytes want(reinterpret_cast<const char*>(line_buffer.data()), length);
+      set_line(line);
+      ASSERT_EQ(compacted(words), want) << "words " << words << ", line \"" << line << "\"";
+    }
+  }
+}
+
+TEST(WriterSteps, CompactLineEndsAtTheFirstNulOrTheLineRoom) {
+  set_line(Bytes("A  =  B\0C  D", 12));
+  EXPECT_EQ(compacted(), "A=B");
+  line_buffer.fill('Q');  // no NUL at all: the text is the line's room
+  EXPECT_EQ(compacted(), Bytes(kLineChars, 'Q'));
+  set_line("\"A`");  // a backquote last pairs with nothing
+  EXPECT_EQ(compacted(), "\"A`");
 }
 
 TEST(WriterSteps, TokenizeOperandsNeedsALeadingToken) {
