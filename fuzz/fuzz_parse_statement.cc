@@ -2,8 +2,10 @@
 // crashing: a success leaves a token vector that walks token by token to exactly its
 // length behind a statement head with a known code, with variable and label
 // references in their forms; a failure leaves a known reason byte and a furthest
-// position within the line; the memo and the plain engine give the same result,
-// byte for byte, and the memo keeps every line to at most a million elements.
+// position within the line; the compiled parser (the default, handing the line to the
+// memo engine after a number of nests that the input's length picks), the memo engine
+// and the plain engine give the same result, byte for byte, and the memo keeps every
+// line to at most a million elements.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -130,9 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text[length] = 0;
   static uint8_t* const memo_tvect = new uint8_t[kCapacity];
   static uint8_t* const plain_tvect = new uint8_t[kCapacity];
+  static uint8_t* const compiled_tvect = new uint8_t[kCapacity];
 
-  set_parse_memo(true);
+  set_parse_engine(ParseEngine::kCompiled);
+  set_compiled_call_limit(size % 7 == 0 ? kCompiledCallLimit : static_cast<uint32_t>(size % 7 * 3));
+  const Parse compiled = run(text, compiled_tvect);
+  set_compiled_call_limit(kCompiledCallLimit);
+  set_parse_engine(ParseEngine::kMemo);
   const Parse memo = run(text, memo_tvect);
+  set_parse_engine(ParseEngine::kCompiled);
+  require(compiled.ok == memo.ok && compiled.result == memo.result,
+          "the compiled parser and the memo engine give the same result");
+  require(std::memcmp(compiled.tvect, memo.tvect, memo.ok ? memo.result : 1) == 0,
+          "the compiled parser and the memo engine leave the same TVECT");
   // With the memo a line costs at most some thousands of elements; far more means a
   // repeated activation was parsed again, which can grow exponentially.
   constexpr uint64_t kMemoElements = 1000000;

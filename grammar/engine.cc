@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <span>
 
 #include "grammar/actions.h"
@@ -29,7 +30,8 @@ constexpr std::size_t kMaxTextScan = 0xFFFF;  // positions are 16-bit
 
 // One memo for every line: a static object, far too large for the stack.
 ActivationMemo memo_store;
-bool memo_on = true;
+ParseEngine engine_choice = ParseEngine::kCompiled;
+uint32_t compiled_call_limit = kCompiledCallLimit;
 ParseCounts counts_of_last_parse;
 
 // The program of the table that keep_table_program named, kept from call to call, and
@@ -37,6 +39,7 @@ ParseCounts counts_of_last_parse;
 Program kept_program;
 GrammarDescriptor kept_grammar{};
 bool kept = false;
+CompiledParser kept_parser = nullptr;  // the kept table's compiled parser, if it has one
 Program scratch_program;
 
 // TVECT writes by the engine's own elements. A write at count 0 lands in the first
@@ -74,13 +77,15 @@ uint16_t word_at(const Parse& p, std::size_t at) {
 
 Op op_at(const Parse& p, std::size_t at) { return static_cast<Op>(p.table[at]); }
 
-// GFAIL, an exhausted budget and a table that cannot be stepped through end the parse:
-// the reason becomes the only token and every activation fails from here on.
+}  // namespace
+
 void abort_parse(Parse& p, uint8_t reason) {
   p.tvect.count = 0;
   if (p.tvect.capacity > 0) p.tvect.bytes[p.tvect.count++] = reason;
   p.aborted = true;
 }
+
+namespace {
 
 // The size of the element at `at` and the scans from it: from the byte code on the
 // plain engine, from the program on the memo engine.
@@ -148,6 +153,8 @@ bool activate(Parse& p, std::size_t first, bool group_body, int budget, std::siz
   return run_activation_in<kMemo>(p, first, group_body, budget, after);
 }
 
+}  // namespace
+
 bool run_number(Parse& p) {
   uint32_t value = 0;
   const uint8_t* end = nullptr;
@@ -163,12 +170,16 @@ bool run_number(Parse& p) {
   return true;
 }
 
+namespace {
+
 bool is_delimiter(std::span<const uint8_t> delimiters, uint8_t ch) {
   for (uint8_t d : delimiters) {
     if (d == ch) return true;
   }
   return false;
 }
+
+}  // namespace
 
 bool run_text(Parse& p, std::size_t at) {
   const std::span<const uint8_t> delimiters = p.table.subspan(at + 2, p.table[at + 1]);
@@ -195,6 +206,8 @@ bool run_text(Parse& p, std::size_t at) {
   p.position = position;
   return true;
 }
+
+namespace {
 
 bool run_keyword(Parse& p, std::size_t at) {
   const std::size_t n = p.table[at + 1];
@@ -231,6 +244,8 @@ bool run_hook(Parse& p, std::size_t at, std::size_t size, ActionHook hook) {
   return true;
 }
 
+}  // namespace
+
 bool run_name(Parse& p, std::size_t at, std::size_t size) {
   const uint16_t before = p.tvect.count;
   if (!put_byte(p, static_cast<uint8_t>(Token::NAME))) return false;
@@ -238,6 +253,8 @@ bool run_name(Parse& p, std::size_t at, std::size_t size) {
   p.tvect.count = before;  // the kind byte is taken back
   return false;
 }
+
+namespace {
 
 bool run_eol(Parse& p) {
   const uint16_t position = skip_blanks(p, p.position);
@@ -445,9 +462,13 @@ Program* program_for(const GrammarDescriptor& grammar) {
 
 bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capacity,
                      const GrammarDescriptor& grammar, uint16_t start_node, uint16_t* result) {
-  std::size_t length = 0;
-  while (length < kMaxTextScan && asciiz_text[length] != 0) ++length;
-  Program* program = memo_on ? program_for(grammar) : nullptr;
+  const std::size_t length = strnlen(reinterpret_cast<const char*>(asciiz_text), kMaxTextScan);
+  Program* program = engine_choice != ParseEngine::kPlain ? program_for(grammar) : nullptr;
+  // The compiled parser reads the text up to its NUL without bounds of its own.
+  const CompiledParser compiled = engine_choice == ParseEngine::kCompiled &&
+                                          program == &kept_program && length < kMaxTextScan
+                                      ? kept_parser
+                                      : nullptr;
   Parse p{.text = asciiz_text,
           .text_length = static_cast<uint16_t>(length),
           .table = std::span<const uint8_t>(grammar.nodes, grammar.node_size),
@@ -456,17 +477,23 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
           .name_hook = resolve_action_hook(grammar.name_action),
           .grammar_hook = resolve_action_hook(grammar.grammar_action),
           .memo = program != nullptr ? &memo_store : nullptr,
-          .program = program};
+          .program = program,
+          .compiled_calls_left = compiled_call_limit};
   if (p.memo != nullptr) p.memo->start_line();
   // A failure that writes nothing must not report a reason left by an earlier line.
   if (capacity > 0) tvect[0] = kFailSyntax;
-  std::size_t unused = 0;
-  // The start activation is the one activation that cannot recur.
-  const bool success = p.program != nullptr
-                           ? run_activation_in<true>(p, start_node, false, kBudgetStart, &unused)
-                           : run_activation_in<false>(p, start_node, false, kBudgetStart, &unused);
+  bool success = false;
+  const bool ran_compiled = compiled != nullptr && compiled(p, start_node, &success);
+  if (!ran_compiled) {
+    std::size_t unused = 0;
+    // The start activation is the one activation that cannot recur.
+    success = p.program != nullptr
+                  ? run_activation_in<true>(p, start_node, false, kBudgetStart, &unused)
+                  : run_activation_in<false>(p, start_node, false, kBudgetStart, &unused);
+  }
   counts_of_last_parse.elements = p.elements;
   counts_of_last_parse.memo = p.memo != nullptr;
+  counts_of_last_parse.compiled = ran_compiled;
   counts_of_last_parse.memo_stats = p.memo != nullptr ? p.memo->stats() : MemoStats{};
   if (success) {
     *result = p.tvect.count;
@@ -479,15 +506,26 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
 
 void keep_table_program(const GrammarDescriptor& grammar) {
   if (grammar.node_size > kProgramOffsets) return;
+  if (!kept || !same_grammar(grammar, kept_grammar)) kept_parser = nullptr;
   kept_grammar = grammar;
   kept = true;
   kept_program.start(std::span<const uint8_t>(grammar.nodes, grammar.node_size),
                      resolve_action_hook(grammar.grammar_action));
 }
 
-void set_parse_memo(bool on) { memo_on = on; }
+void keep_compiled_parser(const GrammarDescriptor& grammar, CompiledParser parser) {
+  if (kept && same_grammar(grammar, kept_grammar)) kept_parser = parser;
+}
 
-bool parse_memo() { return memo_on; }
+void set_parse_engine(ParseEngine engine) { engine_choice = engine; }
+
+ParseEngine parse_engine() { return engine_choice; }
+
+void set_parse_memo(bool on) { engine_choice = on ? ParseEngine::kCompiled : ParseEngine::kPlain; }
+
+bool parse_memo() { return engine_choice != ParseEngine::kPlain; }
+
+void set_compiled_call_limit(uint32_t activations) { compiled_call_limit = activations; }
 
 void set_parse_memo_limits(std::size_t outcomes, std::size_t token_bytes) {
   memo_store.set_limits(outcomes, token_bytes);

@@ -23,21 +23,37 @@ struct GrammarDescriptor;  // grammar/table_format.h
 // Any other table is decoded afresh at every call.
 void keep_table_program(const GrammarDescriptor& grammar);
 
-// With the memo on (the default) an activation that recurs within a line is replayed
-// from its recorded outcome; off, every activation runs. The results are the same
-// either way; only the time differs. For tests and the benchmark.
+// The three engines give the same results; only the time differs. The plain engine
+// reads the byte code as it stands and is the reference. The memo engine steps
+// through the table's decoded program and replays an activation that recurs within a
+// line from its recorded outcome. The compiled engine (the default) runs the table's
+// compiled parser where it has one, and hands the line to the memo engine once the
+// line has run more nesting activations than the compiled-call limit; a table without
+// one runs on the memo engine. For tests and the benchmarks.
+enum class ParseEngine : uint8_t { kPlain, kMemo, kCompiled };
+void set_parse_engine(ParseEngine engine);
+[[nodiscard]] ParseEngine parse_engine();
+
+// Off: the plain engine; on: the default engine again.
 void set_parse_memo(bool on);
-[[nodiscard]] bool parse_memo();
+[[nodiscard]] bool parse_memo();  // anything but the plain engine
+
+// Nesting activations (those that call or open a group) the compiled parser runs
+// itself in one line before it hands every further one to the memo engine, which
+// bounds the work on deeply nested lines. kCompiledCallLimit unless a test sets it.
+inline constexpr uint32_t kCompiledCallLimit = 256;
+void set_compiled_call_limit(uint32_t activations);
 
 // Caps what the memo may record per line (outcomes, token bytes; at most kMemoSlots and
 // kMemoTokenBytes, which are also the defaults), so that tests can make it run full.
 void set_parse_memo_limits(std::size_t outcomes, std::size_t token_bytes);
 
-// What the last PARSE_STATEMENT did: elements executed, and the memo's counts when
-// it was on.
+// What the last PARSE_STATEMENT did: elements the interpreter executed (the compiled
+// parser counts none), and the memo's counts when it was on.
 struct ParseCounts {
   uint64_t elements = 0;
   bool memo = false;
+  bool compiled = false;  // the compiled parser ran it (and maybe handed over to the memo)
   MemoStats memo_stats;
 };
 [[nodiscard]] ParseCounts last_parse_counts();

@@ -39,6 +39,22 @@ struct PlainEngine {
   PlainEngine& operator=(const PlainEngine&) = delete;
 };
 
+// Sets the compiled parser's call limit while it lives.
+struct CompiledCalls {
+  explicit CompiledCalls(uint32_t limit) { set_compiled_call_limit(limit); }
+  ~CompiledCalls() { set_compiled_call_limit(kCompiledCallLimit); }
+  CompiledCalls(const CompiledCalls&) = delete;
+  CompiledCalls& operator=(const CompiledCalls&) = delete;
+};
+
+// Runs the memo engine, without the compiled parser, while it lives.
+struct MemoOnly {
+  MemoOnly() { set_parse_engine(ParseEngine::kMemo); }
+  ~MemoOnly() { set_parse_engine(ParseEngine::kCompiled); }
+  MemoOnly(const MemoOnly&) = delete;
+  MemoOnly& operator=(const MemoOnly&) = delete;
+};
+
 // What a parse leaves that anyone may read: on success the length and the bytes up to
 // it, on failure the furthest position and the reason byte. A write past the capacity
 // is a result of its own.
@@ -71,6 +87,12 @@ Outcome parse_plain(const GrammarDescriptor& grammar, std::string_view line, uin
   return parse_once(grammar, line, capacity, start_node);
 }
 
+Outcome parse_memo_only(const GrammarDescriptor& grammar, std::string_view line,
+                        uint16_t capacity, uint16_t start_node) {
+  const MemoOnly memo;
+  return parse_once(grammar, line, capacity, start_node);
+}
+
 std::string show(const Outcome& o) {
   if (o.wrote_past) return "WRITE PAST CAPACITY";
   char buf[32];
@@ -97,15 +119,20 @@ std::string printable(std::string_view line) {
   return s;
 }
 
-// Parses with both engines. Returns the memo engine's outcome; a difference is a test
-// failure naming the line.
+// Parses with the plain engine, the memo engine and the default engine (the compiled
+// parser, where the table has one). Returns the default's outcome; a difference is a
+// test failure naming the line.
 Outcome expect_same(const GrammarDescriptor& grammar, std::string_view line,
                     uint16_t capacity = 256, uint16_t start_node = 0) {
   const Outcome plain = parse_plain(grammar, line, capacity, start_node);
-  const Outcome memo = parse_once(grammar, line, capacity, start_node);
+  const Outcome memo = parse_memo_only(grammar, line, capacity, start_node);
+  const Outcome fast = parse_once(grammar, line, capacity, start_node);
   EXPECT_EQ(show(memo), show(plain)) << "line \"" << printable(line) << "\" capacity " << capacity;
+  EXPECT_EQ(show(fast), show(plain)) << "compiled, line \"" << printable(line) << "\" capacity "
+                                     << capacity;
   EXPECT_FALSE(memo.wrote_past);
-  return memo;
+  EXPECT_FALSE(fast.wrote_past);
+  return fast;
 }
 
 // For long runs: counts differences and reports only the first few.
@@ -116,11 +143,13 @@ struct Differences {
   void check(const GrammarDescriptor& grammar, std::string_view line, uint16_t capacity = 256) {
     ++lines;
     const Outcome plain = parse_plain(grammar, line, capacity, 0);
-    const Outcome memo = parse_once(grammar, line, capacity, 0);
-    if (memo == plain && !memo.wrote_past) return;
+    const Outcome memo = parse_memo_only(grammar, line, capacity, 0);
+    const Outcome fast = parse_once(grammar, line, capacity, 0);
+    if (memo == plain && fast == plain && !memo.wrote_past && !fast.wrote_past) return;
     if (++found <= 5) {
       ADD_FAILURE() << "line \"" << printable(line) << "\" capacity " << capacity
-                    << "\n  plain: " << show(plain) << "\n  memo:  " << show(memo);
+                    << "\n  plain:    " << show(plain) << "\n  memo:     " << show(memo)
+                    << "\n  compiled: " << show(fast);
     }
   }
 };
@@ -1051,6 +1080,7 @@ TEST(MemoDifferential, MediumNests) {
 }
 
 TEST(MemoEngine, DeepNestsTakeLinearWork) {
+  const MemoOnly memo;
   for (const Nest& n : kNests) {
     SCOPED_TRACE(n.name);
     std::vector<uint64_t> elements;
@@ -1075,19 +1105,34 @@ TEST(MemoEngine, DeepNestsTakeLinearWork) {
 
 // ---------------------------------------------------------------- the memo itself
 
+// The default is the compiled parser, which hands a line to the memo engine after
+// kCompiledCallLimit nesting activations (at once with a limit of 0).
 TEST(MemoEngine, IsOnByDefault) {
   EXPECT_TRUE(parse_memo());
+  EXPECT_EQ(parse_engine(), ParseEngine::kCompiled);
   {
     const PlainEngine plain;
     EXPECT_FALSE(parse_memo());
     (void)parse_once(script_grammar(), "N1=((1))", 256, 0);
     EXPECT_FALSE(last_parse_counts().memo);
+    EXPECT_FALSE(last_parse_counts().compiled);
   }
   EXPECT_TRUE(parse_memo());
   (void)parse_once(script_grammar(), "N1=((1))", 256, 0);
-  const ParseCounts counts = last_parse_counts();
-  EXPECT_TRUE(counts.memo);
-  EXPECT_GT(counts.memo_stats.hits, 0u);
+  EXPECT_TRUE(last_parse_counts().compiled);
+  EXPECT_EQ(last_parse_counts().memo_stats.lookups, 0u);
+  {
+    const MemoOnly memo;
+    (void)parse_once(script_grammar(), "N1=((1))", 256, 0);
+    EXPECT_FALSE(last_parse_counts().compiled);
+    EXPECT_GT(last_parse_counts().memo_stats.hits, 0u);
+  }
+  {
+    const CompiledCalls handover(0);
+    (void)parse_once(script_grammar(), "N1=((1))", 256, 0);
+    EXPECT_TRUE(last_parse_counts().compiled);
+    EXPECT_GT(last_parse_counts().memo_stats.hits, 0u);
+  }
 }
 
 // Restores the full memo after a test has capped it.
@@ -1117,6 +1162,7 @@ TEST(MemoEngine, FullMemoParsesAsBefore) {
     SCOPED_TRACE(std::to_string(l.outcomes) + " outcomes, " + std::to_string(l.token_bytes) +
                  " token bytes");
     const MemoLimits limits(l.outcomes, l.token_bytes);
+    const CompiledCalls handover(0);  // the compiled parser hands every nest to the memo
     for (const std::string& line : lines) {
       expect_same(script_grammar(), line);
       EXPECT_LE(last_parse_counts().memo_stats.stored, l.outcomes);

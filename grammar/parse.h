@@ -32,6 +32,9 @@ struct Parse {
   bool recording = true;           // outcomes may be recorded
   uint32_t first_byte_writes = 0;  // writes (or overflows) that reached the first TVECT byte
   int lowest_budget = kBudgetStart;  // the lowest budget an activation was entered with
+  // The compiled engine only: nesting activations it may still run itself in this line
+  // before it hands each to the memo engine (activate_with_memo).
+  uint32_t compiled_calls_left = 0;
 };
 
 // Runs one activation on the memo engine: a node entered at `first` (through the start
@@ -41,5 +44,22 @@ struct Parse {
 [[nodiscard]] bool run_activation(Parse& p, std::size_t first, bool group_body, int budget,
                                   std::size_t* after);
 
+// A parser compiled ahead of time from one table's byte code (tools/gramcc): runs the
+// parse from start_node and sets *success, or returns false, having done nothing, when
+// start_node is not one of the table's nodes.
+using CompiledParser = bool (*)(Parse& p, uint16_t start_node, bool* success);
+
+// Runs `parser` for the table that keep_table_program kept (the same descriptor), from
+// the next PARSE_STATEMENT on. engine.cc.
+void keep_compiled_parser(const GrammarDescriptor& grammar, CompiledParser parser);
+
 // Counts a write (or an overflow) that reached the first TVECT byte. engine.cc.
 void note_first_byte(Parse& p);
+
+// The elements that the interpreter and the compiled parsers share (engine.cc), each
+// as the interpreter runs it: true when it succeeded.
+// Ends the parse with `reason` as its only token; every activation fails from here on.
+void abort_parse(Parse& p, uint8_t reason);
+[[nodiscard]] bool run_number(Parse& p);
+[[nodiscard]] bool run_text(Parse& p, std::size_t at);
+[[nodiscard]] bool run_name(Parse& p, std::size_t at, std::size_t size);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "grammar/engine.h"
+#include "grammar/script_parser.h"
 #include "grammar/table_format.h"
 
 namespace {
@@ -18,9 +19,11 @@ constexpr GrammarDescriptor kScriptGrammar{kScriptTable, sizeof kScriptTable, kN
 
 }  // namespace
 
-// The table is constant data, so the engine may keep its decoded form for the run.
+// The table is constant data, so the engine may keep its decoded form for the run, and
+// run the parser compiled from it.
 const GrammarDescriptor& script_grammar() {
-  static const bool kept = (keep_table_program(kScriptGrammar), true);
+  static const bool kept = (keep_table_program(kScriptGrammar),
+                            keep_compiled_parser(kScriptGrammar, script_compiled_parser()), true);
   (void)kept;
   return kScriptGrammar;
 }
