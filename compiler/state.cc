@@ -27,14 +27,6 @@ void count_warning() {
   warning_found = 0xFF;
 }
 
-// Only the bytes the current TVECT holds are read; a word that would reach past
-// them reads as 0, so a short or failed vector never yields stale bytes.
-uint16_t tvect_word(uint16_t offset) {
-  const uint16_t length = tvect.length < kTvectCapacity ? tvect.length : kTvectCapacity;
-  if (offset >= length || length - offset < 2) return 0;
-  return static_cast<uint16_t>(tvect.bytes[offset] | (tvect.bytes[offset + 1u] << 8));
-}
-
 void reset_compiler_state() {
   run_options = RunOptions{};
   input_file = FileState{};

@@ -74,8 +74,14 @@ void count_syntax_error();
 void count_warning();
 
 // Reads the 16-bit little-endian word at a TVECT offset; 0 when the word does not lie
-// wholly within the tvect.length bytes of the current vector.
-uint16_t tvect_word(uint16_t offset);
+// wholly within the tvect.length bytes of the current vector (cut to its buffer), so a
+// short or failed vector never yields stale bytes. Inline: the loop and the writer
+// read several words of every line.
+inline uint16_t tvect_word(uint16_t offset) {
+  const uint16_t length = tvect.length < kTvectCapacity ? tvect.length : kTvectCapacity;
+  if (offset >= length || length - offset < 2) return 0;
+  return static_cast<uint16_t>(tvect.bytes[offset] | (tvect.bytes[offset + 1u] << 8));
+}
 
 // Back to the state at program start; reset_program_state() (taviq.h) calls it with
 // the other files' resets at the start of every run.
