@@ -2,6 +2,7 @@
 // checks' tables.
 #include "checks/checks.h"
 
+#include "checks/domain_action.h"
 #include "checks/tvect_walk.h"
 #include "grammar/statements.h"
 
@@ -13,8 +14,8 @@ void CHECK_LINE(const ParsedLine& line, FindingSink& sink) {
     unreachable_flag = 0;
     return;
   }
-  CHECK_REACHABLE(line, sink);
-  CHECK_DOMAINS(line, sink);
+  if (unreachable_flag != 0) CHECK_REACHABLE(line, sink);
+  if (checks_detail::has_domain_action(code)) CHECK_DOMAINS(line, sink);
   CHECK_VARIABLES(line, sink);
 }
 

@@ -2,10 +2,15 @@
 // FOR/ENDF, SWIT/CASE/DEFA/ENDC/ENDS) and the per-statement dispatch that also
 // drives the label references and the unreachable marking of labels.cc.
 #include "checks/checks.h"
+#include "checks/domain_action.h"
 #include "checks/tvect_walk.h"
-#include "grammar/statements.h"
 
+using checks_detail::DomainAction;
+using checks_detail::domain_action;
 using checks_detail::finding_on;
+using checks_detail::kEndsFlow;
+using checks_detail::kJumps;
+using checks_detail::kOpens;
 
 std::array<DomainEntry, kDomainCapacity> domain_stack;
 uint16_t domain_depth = 0;
@@ -16,6 +21,34 @@ DomainType innermost_type() { return domain_stack[domain_depth - 1].type; }
 
 void pop_domain() {
   if (domain_depth > 0) --domain_depth;
+}
+
+// What a statement with a role does, kept out of the path of the many without one.
+// The stack's usual steps are done here; the findings go through the steps of
+// checks.h.
+[[gnu::noinline]] void act_on(const DomainAction& action, const ParsedLine& line,
+                              FindingSink& sink) {
+  if (action.need != 0) {
+    if (domain_depth == 0) {
+      static_cast<void>(CHECK_DOMAIN_OPEN(line, sink));
+      return;
+    }
+    if ((action.need & domain_bit(innermost_type())) == 0) {
+      REPORT_OVERLAP(line, sink);
+      return;
+    }
+    if (action.closes != 0) --domain_depth;
+  }
+  if ((action.flags & kOpens) != 0) {
+    if (domain_depth < kDomainNestingLimit) {
+      domain_stack[domain_depth] = DomainEntry{action.opened, line.number};
+      ++domain_depth;
+    } else {
+      PUSH_DOMAIN(action.opened, line, sink);
+    }
+  }
+  if ((action.flags & kJumps) != 0) CHECK_LABEL_REFERENCE(line, sink);
+  if ((action.flags & kEndsFlow) != 0) MARK_UNREACHABLE();
 }
 
 }  // namespace
@@ -56,20 +89,8 @@ void REPORT_OVERLAP(const ParsedLine& line, FindingSink& sink) {
 void CHECK_DOMAINS(const ParsedLine& line, FindingSink& sink) {
   uint16_t code = 0;
   if (!checks_detail::statement_code(line.tvect, &code)) return;
-  const StatementFacts* const facts = statement_facts(code);
-  if (facts == nullptr) return;
-  const DomainRole& role = facts->domain;
-  if (role.closes != 0 || role.inside != 0) {
-    if (!CHECK_DOMAIN_OPEN(line, sink)) return;
-    if (((role.closes | role.inside) & domain_bit(innermost_type())) == 0) {
-      REPORT_OVERLAP(line, sink);
-      return;
-    }
-    if (role.closes != 0) pop_domain();
-  }
-  if (role.opens) PUSH_DOMAIN(role.opened, line, sink);
-  if (facts->jumps) CHECK_LABEL_REFERENCE(line, sink);
-  if (facts->ends_flow) MARK_UNREACHABLE();
+  const DomainAction& action = domain_action(code);
+  if (action.need != 0 || action.flags != 0) act_on(action, line, sink);
 }
 
 // Innermost first.

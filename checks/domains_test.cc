@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "checks/domain_action.h"
 #include "checks/test_support.h"
 #include "grammar/statements.h"
 
@@ -153,6 +154,29 @@ TEST_F(DomainScripts, BeyondTheCapacityNothingIsRecorded) {
   want += std::string(kOverlap) + ".......  Current domain is WHILE starting:   100\r\n";
   EXPECT_EQ(take_output(), want);
   EXPECT_EQ(sink_.warnings, 82);
+}
+
+// The compact table the checks act on says for every code what the catalogue says,
+// and nothing for a code the catalogue lacks.
+TEST(DomainActions, EveryCodeAsTheCatalogueHasIt) {
+  for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+    const StatementFacts* const facts = statement_facts(static_cast<uint16_t>(code));
+    const checks_detail::DomainAction& action =
+        checks_detail::domain_action(static_cast<uint16_t>(code));
+    if (facts == nullptr) {
+      ASSERT_EQ(action.need | action.flags, 0) << code;
+      continue;
+    }
+    ASSERT_EQ(action.need, facts->domain.closes | facts->domain.inside) << code;
+    ASSERT_EQ(action.closes, facts->domain.closes) << code;
+    ASSERT_EQ(action.opened, facts->domain.opened) << code;
+    ASSERT_EQ((action.flags & checks_detail::kOpens) != 0, facts->domain.opens) << code;
+    ASSERT_EQ((action.flags & checks_detail::kJumps) != 0, facts->jumps) << code;
+    ASSERT_EQ((action.flags & checks_detail::kEndsFlow) != 0, facts->ends_flow) << code;
+    ASSERT_EQ(checks_detail::has_domain_action(static_cast<uint16_t>(code)),
+              action.need != 0 || action.flags != 0)
+        << code;
+  }
 }
 
 TEST_F(Domains, TransfersMarkAndJumpsRecord) {

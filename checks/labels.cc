@@ -6,7 +6,6 @@
 
 #include "checks/checks.h"
 #include "checks/tvect_walk.h"
-#include "library/utility.h"
 
 using checks_detail::finding_on;
 using checks_detail::Tvect;
@@ -71,13 +70,19 @@ void follow_label_count() {
 // Each character is the low byte of a one-value KEYWORD token; a token cut short by
 // the TVECT's end is malformed and fails like any other token.
 bool COLLECT_LABEL_NAME(Tvect tvect, uint16_t offset) {
-  FILL(' ', label_name.data(), kLabelNameChars);
+  LabelName name;
+  name.fill(' ');
+  bool collected = true;
   for (uint16_t taken = 0; taken < kLabelNameChars && offset < tvect.size(); ++taken) {
-    if (!tvect_holds(tvect, offset, 4) || word_at(tvect, offset) != kLabelCharToken) return false;
-    label_name[taken] = tvect[offset + 2u];
+    if (!tvect_holds(tvect, offset, 4) || word_at(tvect, offset) != kLabelCharToken) {
+      collected = false;
+      break;
+    }
+    name[taken] = tvect[offset + 2u];
     offset = static_cast<uint16_t>(offset + 4);
   }
-  return true;
+  label_name = name;
+  return collected;
 }
 
 // Names are unique in the table, so the entry the index finds is the first with the name.
@@ -85,7 +90,7 @@ bool FIND_LABEL(const LabelName& name, uint16_t* index, uint16_t* line) {
   follow_label_count();
   for (std::size_t at = slot_of(name); label_index[at] != 0; at = (at + 1) & (kIndexSlots - 1)) {
     const uint16_t i = static_cast<uint16_t>(label_index[at] - 1);
-    if (COMPARE_STRING(label_table[i].name.data(), name.data(), kLabelNameChars) == 0) {
+    if (label_table[i].name == name) {
       *index = i;
       *line = label_table[i].line;
       return true;

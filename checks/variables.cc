@@ -7,8 +7,6 @@
 #include "library/utility.h"
 
 using checks_detail::finding_on;
-using checks_detail::tvect_holds;
-using checks_detail::word_at;
 
 std::array<uint8_t, kNumericVars> numeric_used;
 std::array<uint8_t, kStringVars> string_used;
@@ -16,7 +14,8 @@ std::array<uint8_t, kDynamicVars> dynamic_used;
 
 namespace {
 
-constexpr uint16_t kVariableToken = 0x0205;  // KEYWORD token with two values, the first 0
+// A variable: the KEYWORD token with two values, the first 0 (05 02 00 00, its kind),
+// then the NUMBER token of its number.
 constexpr uint16_t kVariableTokenSize = 6;
 constexpr uint16_t kVariableReferenceSize = 11;  // the KEYWORD token and its NUMBER token
 constexpr uint8_t kUsed = 0xFF;
@@ -87,40 +86,65 @@ std::span<uint8_t> usage_table(uint16_t kind) {
   return dynamic_used;
 }
 
+// The findings end the walk; they are kept out of the loop that runs over every token.
+[[gnu::noinline]] void report_unrecognized(const ParsedLine& line, FindingSink& sink) {
+  sink.found(finding_on(FindingKind::kUnrecognizedVariable, line));
+}
+
+[[gnu::noinline]] void report_invalid_number(uint16_t kind, uint16_t number,
+                                             const ParsedLine& line, FindingSink& sink) {
+  Finding invalid = finding_on(FindingKind::kInvalidVariableNumber, line);
+  invalid.variable_kind = static_cast<uint8_t>(kind);
+  invalid.variable_number = number;
+  invalid.variable_limit = static_cast<uint16_t>(usage_table(kind).size());
+  sink.found(invalid);
+}
+
 }  // namespace
 
 // Walks the whole TVECT, nested statements, subscripts and substrings included.
-// The first faulty variable ends the walk: the ones after it are not recorded.
+// The first faulty variable ends the walk: the ones after it are not recorded. The
+// walk stops, like token_length(), at a token of unknown kind or one that runs past
+// the end (every kind takes at least 2 bytes); it reads the bytes directly, as it
+// runs over every token of every line.
 void CHECK_VARIABLES(const ParsedLine& line, FindingSink& sink) {
-  const checks_detail::Tvect tvect = line.tvect;
-  uint16_t offset = 0;
-  while (tvect_holds(tvect, offset, 1)) {
-    if (tvect_holds(tvect, offset, kVariableTokenSize) &&
-        word_at(tvect, offset) == kVariableToken &&
-        word_at(tvect, static_cast<uint16_t>(offset + 2)) == 0) {
-      const uint16_t kind = word_at(tvect, static_cast<uint16_t>(offset + 4));
-      if (kind > 2 || !tvect_holds(tvect, offset, kVariableReferenceSize) ||
-          tvect[offset + 6u] != checks_detail::kTokenNumber ||
-          word_at(tvect, static_cast<uint16_t>(offset + 9)) != 0) {
-        sink.found(finding_on(FindingKind::kUnrecognizedVariable, line));
-        return;
+  const uint8_t* const bytes = line.tvect.data();
+  const size_t size = line.tvect.size();
+  // The statement head, a one-value KEYWORD token, names no variable.
+  uint16_t offset = size >= 4 && bytes[0] == checks_detail::kTokenKeyword && bytes[1] == 1 ? 4 : 0;
+  while (offset < size) {
+    const uint8_t* const token = bytes + offset;
+    const size_t left = size - offset;
+    if (left < 2) return;
+    const uint8_t count = token[1];
+    size_t length = 0;
+    if (token[0] == checks_detail::kTokenKeyword) {
+      if (count == 2 && left >= kVariableTokenSize && token[2] == 0 && token[3] == 0) {
+        const uint16_t kind = static_cast<uint16_t>(token[4] | (token[5] << 8));
+        if (kind > 2 || left < kVariableReferenceSize || token[6] != checks_detail::kTokenNumber ||
+            token[9] != 0 || token[10] != 0) {
+          report_unrecognized(line, sink);
+          return;
+        }
+        const uint16_t number = static_cast<uint16_t>(token[7] | (token[8] << 8));
+        const std::span<uint8_t> table = usage_table(kind);
+        if (number >= table.size()) {
+          report_invalid_number(kind, number, line, sink);
+          return;
+        }
+        table[number] = kUsed;
+        offset = static_cast<uint16_t>(offset + kVariableReferenceSize);
+        continue;
       }
-      const uint16_t number = word_at(tvect, static_cast<uint16_t>(offset + 7));
-      const std::span<uint8_t> table = usage_table(kind);
-      if (number >= table.size()) {
-        Finding invalid = finding_on(FindingKind::kInvalidVariableNumber, line);
-        invalid.variable_kind = static_cast<uint8_t>(kind);
-        invalid.variable_number = number;
-        invalid.variable_limit = static_cast<uint16_t>(table.size());
-        sink.found(invalid);
-        return;
-      }
-      table[number] = kUsed;
-      offset = static_cast<uint16_t>(offset + kVariableReferenceSize);
-      continue;
+      length = 2 + 2u * count;
+    } else if (token[0] == checks_detail::kTokenNumber) {
+      length = 5;
+    } else if (token[0] == checks_detail::kTokenText || token[0] == checks_detail::kTokenName) {
+      length = 2u + count;
+    } else {
+      return;
     }
-    const uint16_t length = checks_detail::token_length(tvect, offset);
-    if (length == 0) return;
+    if (length > left) return;
     offset = static_cast<uint16_t>(offset + length);
   }
 }

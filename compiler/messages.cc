@@ -95,7 +95,14 @@ void put_caret_line(uint16_t caret_column) {
 
 class ClassicFindings : public FindingSink {
  public:
-  void found(const Finding& finding) override { REPORT_FINDING(finding); }
+  // The label events, the most frequent findings, print nothing.
+  void found(const Finding& finding) override {
+    if (finding.kind == FindingKind::kLabelDefined ||
+        finding.kind == FindingKind::kLabelReferenced) {
+      return;
+    }
+    REPORT_FINDING(finding);
+  }
 };
 
 ClassicFindings classic_sink;
