@@ -1,6 +1,9 @@
 // The domain stack of the block statements (IF/ELSE/ENDI, DO/UNTI, WHIL/ENDW,
 // FOR/ENDF, SWIT/CASE/DEFA/ENDC/ENDS) and the per-statement dispatch that also
 // drives the label references and the unreachable marking of labels.cc.
+#include <algorithm>
+#include <iterator>
+
 #include "checks/checks.h"
 #include "checks/domain_action.h"
 #include "checks/tvect_walk.h"
@@ -16,6 +19,9 @@ std::array<DomainEntry, kDomainCapacity> domain_stack;
 uint16_t domain_depth = 0;
 
 namespace {
+
+// The most domains open at once since the reset: the reset clears only those entries.
+uint16_t domain_high_water = 0;
 
 DomainType innermost_type() { return domain_stack[domain_depth - 1].type; }
 
@@ -43,6 +49,7 @@ void pop_domain() {
     if (domain_depth < kDomainNestingLimit) {
       domain_stack[domain_depth] = DomainEntry{action.opened, line.number};
       ++domain_depth;
+      if (domain_depth > domain_high_water) domain_high_water = domain_depth;
     } else {
       PUSH_DOMAIN(action.opened, line, sink);
     }
@@ -64,6 +71,7 @@ void PUSH_DOMAIN(DomainType type, const ParsedLine& line, FindingSink& sink) {
   if (domain_depth < kDomainCapacity) {
     domain_stack[domain_depth] = DomainEntry{type, line.number};
     ++domain_depth;
+    if (domain_depth > domain_high_water) domain_high_water = domain_depth;
   }
 }
 
@@ -104,7 +112,9 @@ void LIST_INCOMPLETE_DOMAINS(FindingSink& sink) {
   }
 }
 
+// Entries above the high-water mark were never written since the last reset.
 void reset_domains() {
-  domain_stack.fill(DomainEntry{});
+  std::fill_n(domain_stack.begin(), domain_high_water, DomainEntry{});
+  domain_high_water = 0;
   domain_depth = 0;
 }

@@ -154,6 +154,13 @@ TEST_F(DomainScripts, BeyondTheCapacityNothingIsRecorded) {
   want += std::string(kOverlap) + ".......  Current domain is WHILE starting:   100\r\n";
   EXPECT_EQ(take_output(), want);
   EXPECT_EQ(sink_.warnings, 82);
+  // The reset clears every entry that was filled, up to the capacity.
+  reset_checks();
+  EXPECT_EQ(domain_depth, 0);
+  for (const DomainEntry& entry : domain_stack) {
+    ASSERT_EQ(entry.type, DomainType{});
+    ASSERT_EQ(entry.start_line, 0);
+  }
 }
 
 // The compact table the checks act on says for every code what the catalogue says,

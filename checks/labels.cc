@@ -40,10 +40,12 @@ Finding label_finding(FindingKind kind, const ParsedLine& line) {
 // An index over the label table, so that a lookup costs the same in a script of many
 // labels as in one of few: open addressing, each slot an entry's index + 1 (0: free),
 // more than twice as many slots as entries. It follows label_count: a table emptied by
-// the reset is indexed afresh at the next lookup.
+// the reset is indexed afresh at the next lookup. The slot of each indexed entry is
+// kept, so that emptying the index costs what was filled, not the whole index.
 constexpr std::size_t kIndexSlots = 16384;
 static_assert(kIndexSlots >= 2u * kLabelCapacity && (kIndexSlots & (kIndexSlots - 1)) == 0);
 std::array<uint16_t, kIndexSlots> label_index{};
+std::array<uint16_t, kLabelCapacity> entry_slot{};
 uint16_t indexed_count = 0;
 
 std::size_t slot_of(const LabelName& name) {
@@ -57,12 +59,18 @@ void index_entry(uint16_t entry) {
   std::size_t at = slot_of(label_table[entry].name);
   while (label_index[at] != 0) at = (at + 1) & (kIndexSlots - 1);
   label_index[at] = static_cast<uint16_t>(entry + 1);
+  entry_slot[entry] = static_cast<uint16_t>(at);
+}
+
+void empty_index() {
+  for (uint16_t entry = 0; entry < indexed_count; ++entry) label_index[entry_slot[entry]] = 0;
+  indexed_count = 0;
 }
 
 void follow_label_count() {
   if (indexed_count == label_count) return;
-  label_index.fill(0);
-  for (indexed_count = 0; indexed_count < label_count; ++indexed_count) index_entry(indexed_count);
+  empty_index();
+  for (; indexed_count < label_count; ++indexed_count) index_entry(indexed_count);
 }
 
 }  // namespace
@@ -183,8 +191,10 @@ void LIST_UNDEFINED_LABELS(FindingSink& sink) {
   }
 }
 
+// Entries past label_count were never written since the last reset.
 void reset_labels() {
-  label_table.fill(LabelEntry{});
+  std::fill_n(label_table.begin(), label_count, LabelEntry{});
+  empty_index();
   label_count = 0;
   label_name.fill(' ');
   unreachable_flag = 0;

@@ -305,6 +305,11 @@ TEST_F(Labels, RefilledTableFindsOnlyItsOwnNames) {
   EXPECT_EQ(label_count, 3000);
   EXPECT_EQ(take_output(), "");
   reset_checks();
+  // The reset clears the entries that were filled; the table is as at program start.
+  for (const LabelEntry& entry : label_table) {
+    ASSERT_EQ(entry.name, LabelName{});
+    ASSERT_EQ(entry.line, 0);
+  }
   at_line(1, tvect_of().head(kLabelLine).label_chars("A0000007"));
   CHECK_LABEL_DEFINITION(line_, sink_);
   at_line(2, tvect_of().head(kGoto).marker().label_chars("A0000008"));
