@@ -4,6 +4,7 @@
 #include "compiler/messages.h"
 
 #include <array>
+#include <cstring>
 
 #include "checks/checks.h"
 #include "checks/finding_text.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr uint8_t kDollar = '$';
-constexpr uint16_t kTemplateSize = 40;  // the longest template, its field and '$'
+constexpr uint16_t kTemplateSize = 40;  // the longest template, CR LF and '$'
 
 // A caret line: up to 255 blanks, '^', CR, LF, '$'.
 std::array<uint8_t, kLineChars + 3> caret_area{};
@@ -26,43 +27,63 @@ std::array<uint8_t, kTemplateSize> template_area{};
 
 void new_line() { DOS_STRING_OUT("\r\n$"); }
 
-// Copies a '$'-string template and gives the offset and width of its field: the
-// run of x characters that starts a word (the x of "syntax" is text).
-void load_template(const char* dollar_template, uint16_t* field, int16_t* width) {
-  uint16_t length = 0;
-  while (length + 1u < kTemplateSize && dollar_template[length] != '$') {
-    template_area[length] = static_cast<uint8_t>(dollar_template[length]);
-    ++length;
+// A '$'-string template and its number field: the run of x characters that starts a
+// word (the x of "syntax" is text). Measured when the program is compiled, so that a
+// message costs the copy alone.
+struct MessageTemplate {
+  const char* text;
+  uint16_t length = 0;  // the characters before the '$'
+  uint16_t field = 1;
+  int16_t width = 0;
+
+  consteval explicit MessageTemplate(const char* dollar_template) : text(dollar_template) {
+    while (text[length] != '$') ++length;
+    // Room for the text, CR LF and the '$'.
+    if (length + 3u > kTemplateSize) throw "template too long for template_area";
+    while (field < length && !(text[field] == 'x' && (text[field - 1] == ' ' ||
+                                                      text[field - 1] == ':'))) {
+      ++field;
+    }
+    uint16_t end = field;
+    while (end < length && text[end] == 'x') ++end;
+    width = static_cast<int16_t>(end - field);
   }
-  template_area[length] = kDollar;
-  *field = 1;
-  while (*field < length && !(template_area[*field] == 'x' && (template_area[*field - 1] == ' ' ||
-                                                               template_area[*field - 1] == ':'))) {
-    ++*field;
+};
+
+constexpr MessageTemplate kLinePrefix{"Line xxxxx: $"};
+constexpr MessageTemplate kLinesTotal{"Total input lines:      xxxxx$"};
+constexpr MessageTemplate kStatementsTotal{"Total input statements: xxxxx$"};
+constexpr MessageTemplate kLabelsTotal{"Total input labels:     xxxxx$"};
+constexpr MessageTemplate kCommentsTotal{"Total input comments:   xxxxx$"};
+constexpr MessageTemplate kSyntaxErrorsTotal{"Total syntax errors:    xxxxx$"};
+constexpr MessageTemplate kWarningsTotal{"Total semantic warnings:xxxxx$"};
+constexpr MessageTemplate kInputSize{"Input file size:      xxxxxxx$"};
+constexpr MessageTemplate kOutputSize{"Output file size:     xxxxxxx$"};
+constexpr MessageTemplate kExecutionTime{"Execution time: xx:xx:xx$"};
+
+// Copies the template into template_area, with CR LF before its '$' for a whole line;
+// gives where its field lies there.
+uint8_t* load_template(const MessageTemplate& message, bool whole_line) {
+  std::memcpy(template_area.data(), message.text, message.length);
+  uint16_t end = message.length;
+  if (whole_line) {
+    template_area[end++] = '\r';
+    template_area[end++] = '\n';
   }
-  uint16_t end = *field;
-  while (end < length && template_area[end] == 'x') ++end;
-  *width = static_cast<int16_t>(end - *field);
+  template_area[end] = kDollar;
+  return template_area.data() + message.field;
 }
 
 void put_template() { DOS_STRING_OUT(reinterpret_cast<const char*>(template_area.data())); }
 
-void put_counter_line(const char* dollar_template, uint16_t value) {
-  uint16_t field = 0;
-  int16_t width = 0;
-  load_template(dollar_template, &field, &width);
-  CBDA_LZS(value, template_area.data() + field, width);
+void put_counter_line(const MessageTemplate& message, uint16_t value) {
+  CBDA_LZS(value, load_template(message, true), message.width);
   put_template();
-  new_line();
 }
 
-void put_size_line(const char* dollar_template, uint32_t value) {
-  uint16_t field = 0;
-  int16_t width = 0;
-  load_template(dollar_template, &field, &width);
-  C32DA_LZS(value, template_area.data() + field, width);
+void put_size_line(const MessageTemplate& message, uint32_t value) {
+  C32DA_LZS(value, load_template(message, true), message.width);
   put_template();
-  new_line();
 }
 
 // The line buffer as read, every byte of it: the text goes out in '$'-strings,
@@ -112,10 +133,7 @@ FindingSink* current_sink = &classic_sink;
 
 void REPORT_MESSAGE(const char* dollar_message, uint16_t caret_column) {
   if (line_prefix_state == LinePrefix::kInLoop) {
-    uint16_t field = 0;
-    int16_t width = 0;
-    load_template("Line xxxxx: $", &field, &width);
-    CBDA_LZS(run_counters.lines, template_area.data() + field, width);
+    CBDA_LZS(run_counters.lines, load_template(kLinePrefix, false), kLinePrefix.width);
     put_template();
   }
   DOS_STRING_OUT(dollar_message);
@@ -199,24 +217,20 @@ void END_OF_RUN_CHECKS() {
 
 void RUN_SUMMARY() {
   new_line();
-  put_counter_line("Total input lines:      xxxxx$", run_counters.lines);
-  put_counter_line("Total input statements: xxxxx$", run_counters.statements);
-  put_counter_line("Total input labels:     xxxxx$", run_counters.labels);
-  put_counter_line("Total input comments:   xxxxx$", run_counters.comments);
-  put_counter_line("Total syntax errors:    xxxxx$", run_counters.syntax_errors);
-  put_counter_line("Total semantic warnings:xxxxx$", run_counters.warnings);
+  put_counter_line(kLinesTotal, run_counters.lines);
+  put_counter_line(kStatementsTotal, run_counters.statements);
+  put_counter_line(kLabelsTotal, run_counters.labels);
+  put_counter_line(kCommentsTotal, run_counters.comments);
+  put_counter_line(kSyntaxErrorsTotal, run_counters.syntax_errors);
+  put_counter_line(kWarningsTotal, run_counters.warnings);
   new_line();
   if (output_file.open != 0) {
-    put_size_line("Input file size:      xxxxxxx$", input_file_size);
-    put_size_line("Output file size:     xxxxxxx$", output_file_size);
+    put_size_line(kInputSize, input_file_size);
+    put_size_line(kOutputSize, output_file_size);
     new_line();
   }
   Elapsed elapsed{};
   TIME_SINCE(&start_time, &elapsed);
-  uint16_t field = 0;
-  int16_t width = 0;
-  load_template("Execution time: xx:xx:xx$", &field, &width);
-  FMT_TIME(elapsed.hours, elapsed.minutes, elapsed.seconds, template_area.data() + field);
+  FMT_TIME(elapsed.hours, elapsed.minutes, elapsed.seconds, load_template(kExecutionTime, true));
   put_template();
-  new_line();
 }
