@@ -15,8 +15,9 @@ void CHECK_LINE(const ParsedLine& line, FindingSink& sink) {
     return;
   }
   if (unreachable_flag != 0) CHECK_REACHABLE(line, sink);
-  if (checks_detail::has_domain_action(code)) CHECK_DOMAINS(line, sink);
-  CHECK_VARIABLES(line, sink);
+  const checks_detail::DomainAction& action = checks_detail::domain_action(code);
+  if (action.need != 0 || action.flags != 0) checks_detail::act_on_domains(action, line, sink);
+  if (line.tvect.size() >= checks_detail::kVariableTokenSize) CHECK_VARIABLES(line, sink);
 }
 
 void reset_checks() {

@@ -1,6 +1,6 @@
 // What the domain check does for each statement code, drawn from the statement
 // catalogue at compile time. CHECK_LINE skips the statements without one at the cost
-// of a load; CHECK_DOMAINS acts on the others.
+// of a load and hands the others to act_on_domains().
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "checks/findings.h"
 #include "grammar/statements.h"
 
 namespace checks_detail {
@@ -70,10 +71,8 @@ inline const DomainAction& domain_action(uint16_t code) {
   return kNoAction;
 }
 
-// True when the statement does something to the domains, labels or reachability.
-inline bool has_domain_action(uint16_t code) {
-  const DomainAction& action = domain_action(code);
-  return action.need != 0 || action.flags != 0;
-}
+// What a statement with an action (need or flags set) does to the domain stack, the
+// labels and the reachability: CHECK_DOMAINS after its lookup, and CHECK_LINE.
+void act_on_domains(const DomainAction& action, const ParsedLine& line, FindingSink& sink);
 
 }  // namespace checks_detail

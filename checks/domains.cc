@@ -29,35 +29,6 @@ void pop_domain() {
   if (domain_depth > 0) --domain_depth;
 }
 
-// What a statement with a role does, kept out of the path of the many without one.
-// The stack's usual steps are done here; the findings go through the steps of
-// checks.h.
-[[gnu::noinline]] void act_on(const DomainAction& action, const ParsedLine& line,
-                              FindingSink& sink) {
-  if (action.need != 0) {
-    if (domain_depth == 0) {
-      static_cast<void>(CHECK_DOMAIN_OPEN(line, sink));
-      return;
-    }
-    if ((action.need & domain_bit(innermost_type())) == 0) {
-      REPORT_OVERLAP(line, sink);
-      return;
-    }
-    if (action.closes != 0) --domain_depth;
-  }
-  if ((action.flags & kOpens) != 0) {
-    if (domain_depth < kDomainNestingLimit) {
-      domain_stack[domain_depth] = DomainEntry{action.opened, line.number};
-      ++domain_depth;
-      if (domain_depth > domain_high_water) domain_high_water = domain_depth;
-    } else {
-      PUSH_DOMAIN(action.opened, line, sink);
-    }
-  }
-  if ((action.flags & kJumps) != 0) CHECK_LABEL_REFERENCE(line, sink);
-  if ((action.flags & kEndsFlow) != 0) MARK_UNREACHABLE();
-}
-
 }  // namespace
 
 // Past 100 open domains nothing more is recorded, so later closers pop the
@@ -90,6 +61,34 @@ void REPORT_OVERLAP(const ParsedLine& line, FindingSink& sink) {
   sink.found(overlap);
 }
 
+// The stack's usual steps are done here; the findings go through the steps of
+// checks.h.
+void checks_detail::act_on_domains(const DomainAction& action, const ParsedLine& line,
+                                   FindingSink& sink) {
+  if (action.need != 0) {
+    if (domain_depth == 0) {
+      static_cast<void>(CHECK_DOMAIN_OPEN(line, sink));
+      return;
+    }
+    if ((action.need & domain_bit(innermost_type())) == 0) {
+      REPORT_OVERLAP(line, sink);
+      return;
+    }
+    if (action.closes != 0) --domain_depth;
+  }
+  if ((action.flags & kOpens) != 0) {
+    if (domain_depth < kDomainNestingLimit) {
+      domain_stack[domain_depth] = DomainEntry{action.opened, line.number};
+      ++domain_depth;
+      if (domain_depth > domain_high_water) domain_high_water = domain_depth;
+    } else {
+      PUSH_DOMAIN(action.opened, line, sink);
+    }
+  }
+  if ((action.flags & kJumps) != 0) CHECK_LABEL_REFERENCE(line, sink);
+  if ((action.flags & kEndsFlow) != 0) MARK_UNREACHABLE();
+}
+
 // Acts by the statement's role in the catalogue: the domain it needs innermost and
 // closes or keeps, the one it opens, the label it names, the transfer it makes. Codes
 // the catalogue gives no role, among them the one-line IF and the assignments, are
@@ -98,7 +97,7 @@ void CHECK_DOMAINS(const ParsedLine& line, FindingSink& sink) {
   uint16_t code = 0;
   if (!checks_detail::statement_code(line.tvect, &code)) return;
   const DomainAction& action = domain_action(code);
-  if (action.need != 0 || action.flags != 0) act_on(action, line, sink);
+  if (action.need != 0 || action.flags != 0) checks_detail::act_on_domains(action, line, sink);
 }
 
 // Innermost first.

@@ -180,9 +180,6 @@ TEST(DomainActions, EveryCodeAsTheCatalogueHasIt) {
     ASSERT_EQ((action.flags & checks_detail::kOpens) != 0, facts->domain.opens) << code;
     ASSERT_EQ((action.flags & checks_detail::kJumps) != 0, facts->jumps) << code;
     ASSERT_EQ((action.flags & checks_detail::kEndsFlow) != 0, facts->ends_flow) << code;
-    ASSERT_EQ(checks_detail::has_domain_action(static_cast<uint16_t>(code)),
-              action.need != 0 || action.flags != 0)
-        << code;
   }
 }
 

@@ -81,13 +81,14 @@ bool COLLECT_LABEL_NAME(Tvect tvect, uint16_t offset) {
   LabelName name;
   name.fill(' ');
   bool collected = true;
-  for (uint16_t taken = 0; taken < kLabelNameChars && offset < tvect.size(); ++taken) {
-    if (!tvect_holds(tvect, offset, 4) || word_at(tvect, offset) != kLabelCharToken) {
+  const uint8_t* const end = tvect.data() + tvect.size();
+  const uint8_t* token = tvect.data() + (offset < tvect.size() ? offset : tvect.size());
+  for (uint16_t taken = 0; taken < kLabelNameChars && token < end; ++taken, token += 4) {
+    if (end - token < 4 || token[0] != (kLabelCharToken & 0xFF) || token[1] != kLabelCharToken >> 8) {
       collected = false;
       break;
     }
-    name[taken] = tvect[offset + 2u];
-    offset = static_cast<uint16_t>(offset + 4);
+    name[taken] = token[2];
   }
   label_name = name;
   return collected;

@@ -17,6 +17,11 @@ inline constexpr uint8_t kTokenText = 0x03;
 inline constexpr uint8_t kTokenName = 0x04;
 inline constexpr uint8_t kTokenKeyword = 0x05;
 
+// A variable is the KEYWORD token with two values, the first 0 (05 02 00 00, then its
+// kind), and the NUMBER token of its number. CHECK_VARIABLES finds nothing, neither
+// a variable nor a fault, in a TVECT shorter than that KEYWORD token.
+inline constexpr uint16_t kVariableTokenSize = 6;
+
 // True when the bytes [offset, offset + count) lie inside the TVECT.
 inline bool tvect_holds(Tvect tvect, uint16_t offset, uint16_t count) {
   return offset <= tvect.size() && count <= tvect.size() - offset;

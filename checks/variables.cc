@@ -14,9 +14,7 @@ std::array<uint8_t, kDynamicVars> dynamic_used;
 
 namespace {
 
-// A variable: the KEYWORD token with two values, the first 0 (05 02 00 00, its kind),
-// then the NUMBER token of its number.
-constexpr uint16_t kVariableTokenSize = 6;
+using checks_detail::kVariableTokenSize;
 constexpr uint16_t kVariableReferenceSize = 11;  // the KEYWORD token and its NUMBER token
 constexpr uint8_t kUsed = 0xFF;
 
@@ -105,17 +103,16 @@ std::span<uint8_t> usage_table(uint16_t kind) {
 // Walks the whole TVECT, nested statements, subscripts and substrings included.
 // The first faulty variable ends the walk: the ones after it are not recorded. The
 // walk stops, like token_length(), at a token of unknown kind or one that runs past
-// the end (every kind takes at least 2 bytes); it reads the bytes directly, as it
-// runs over every token of every line.
+// the end (every kind takes at least 2 bytes). It reads the bytes directly, as it
+// runs over every token of every line; a token never reaches past the end, so the
+// walk keeps to the TVECT, whose length a 16-bit offset holds.
 void CHECK_VARIABLES(const ParsedLine& line, FindingSink& sink) {
-  const uint8_t* const bytes = line.tvect.data();
-  const size_t size = line.tvect.size();
+  const uint8_t* token = line.tvect.data();
+  const uint8_t* const end = token + line.tvect.size();
   // The statement head, a one-value KEYWORD token, names no variable.
-  uint16_t offset = size >= 4 && bytes[0] == checks_detail::kTokenKeyword && bytes[1] == 1 ? 4 : 0;
-  while (offset < size) {
-    const uint8_t* const token = bytes + offset;
-    const size_t left = size - offset;
-    if (left < 2) return;
+  if (end - token >= 4 && token[0] == checks_detail::kTokenKeyword && token[1] == 1) token += 4;
+  while (end - token >= 2) {
+    const size_t left = static_cast<size_t>(end - token);
     const uint8_t count = token[1];
     size_t length = 0;
     if (token[0] == checks_detail::kTokenKeyword) {
@@ -133,7 +130,7 @@ void CHECK_VARIABLES(const ParsedLine& line, FindingSink& sink) {
           return;
         }
         table[number] = kUsed;
-        offset = static_cast<uint16_t>(offset + kVariableReferenceSize);
+        token += kVariableReferenceSize;
         continue;
       }
       length = 2 + 2u * count;
@@ -145,7 +142,7 @@ void CHECK_VARIABLES(const ParsedLine& line, FindingSink& sink) {
       return;
     }
     if (length > left) return;
-    offset = static_cast<uint16_t>(offset + length);
+    token += length;
   }
 }
 
