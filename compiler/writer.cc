@@ -428,15 +428,15 @@ uint16_t TOKENIZE_STATEMENT(uint16_t length) {
     marker = 0xFE;
     value = token_value(code);
   } else if (code == kNumericAssign) {
-    if (LOOKUP_NAME(kNNameTable, 0, length, &name)) {
+    if (LOOKUP_VARIABLE('N', kNNames, length, &name)) {
       replaced = name.length;
       marker = 0xFC;
       value = token_value(name.position);
     }
   } else if (code == kStringAssign) {
-    if (LOOKUP_NAME(kSNameTable, 0, length, &name)) {
+    if (LOOKUP_VARIABLE('S', kSNames, length, &name)) {
       marker = 0xFB;
-    } else if (LOOKUP_NAME(kVNameTable, 0, length, &name)) {
+    } else if (LOOKUP_VARIABLE('V', kVNames, length, &name)) {
       marker = 0xFA;
     }
     if (marker != 0) {
@@ -467,7 +467,7 @@ uint16_t TOKENIZE_OPERANDS(uint16_t length) {
       const uint16_t count = copy_quoted(from, to, length);
       from = static_cast<uint16_t>(from + count);
       to = static_cast<uint16_t>(to + count);
-    } else if (is_letter(ch) && LOOKUP_NAME(kOperandKeywordTable, from, length, &name)) {
+    } else if (is_letter(ch) && LOOKUP_OPERAND_KEYWORD(from, length, &name)) {
       line_buffer[to++] = token_value(name.position);
       from = static_cast<uint16_t>(from + name.length);
     } else {
@@ -500,4 +500,48 @@ bool LOOKUP_NAME(std::span<const uint8_t> table, uint16_t position, uint16_t len
     }
   }
   return false;
+}
+
+// Only the names that begin with the character at `position` can match; the index
+// holds them in the table's order, so the first that matches is LOOKUP_NAME's.
+bool LOOKUP_OPERAND_KEYWORD(uint16_t position, uint16_t length, NameMatch* found) {
+  length = clamp_length(length);
+  if (position >= length) return false;
+  const std::span<const uint8_t> table = kOperandKeywordTable;
+  const NameIndex& index = kOperandKeywordIndex;
+  const uint8_t first = fold(line_buffer[position]);
+  for (unsigned entry = index.group_start[first]; entry < index.group_start[first + 1u]; ++entry) {
+    const size_t at = index.at[entry];
+    const uint8_t size = table[at];
+    if (position + size > length) continue;
+    bool same = true;
+    for (uint8_t i = 1; same && i < size; ++i) {
+      same = fold(line_buffer[position + i]) == fold(table[at + 1 + i]);
+    }
+    if (same) {
+      found->position = index.position[entry];
+      found->length = size;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The table walk meets the two-digit names first, so a second digit after a first
+// one of 1 to 9 makes the name when its number is in the table; one digit otherwise.
+bool LOOKUP_VARIABLE(uint8_t letter, uint8_t count, uint16_t length, NameMatch* found) {
+  length = clamp_length(length);
+  const auto digit = [](uint8_t ch) { return ch >= '0' && ch <= '9'; };
+  if (length < 2 || fold(line_buffer[0]) != letter || !digit(line_buffer[1])) return false;
+  unsigned number = line_buffer[1] - '0';
+  uint8_t size = 2;
+  if (length >= 3 && number > 0 && digit(line_buffer[2]) &&
+      number * 10 + (line_buffer[2] - '0') < count) {
+    number = number * 10 + (line_buffer[2] - '0');
+    size = 3;
+  }
+  if (number >= count) return false;
+  found->position = static_cast<uint8_t>(count - number);
+  found->length = size;
+  return true;
 }

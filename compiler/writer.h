@@ -51,3 +51,11 @@ struct NameMatch {
 // within `length`. False when none does.
 [[nodiscard]] bool LOOKUP_NAME(std::span<const uint8_t> table, uint16_t position, uint16_t length,
                                NameMatch* found);
+// LOOKUP_NAME in the operand keywords, walking only the names that begin with the
+// character at `position`.
+[[nodiscard]] bool LOOKUP_OPERAND_KEYWORD(uint16_t position, uint16_t length, NameMatch* found);
+// LOOKUP_NAME at the start of the line in a variable-name table (writer_tables.h):
+// `count` names, the capital `letter` with the numbers count - 1 down to 0, read off
+// the line instead of walked.
+[[nodiscard]] bool LOOKUP_VARIABLE(uint8_t letter, uint8_t count, uint16_t length,
+                                   NameMatch* found);

@@ -90,7 +90,34 @@ static_assert(trailing_blank_names(kOperandNames) == 13);
 static_assert(kOperandNames[5] == "TEXT" && kOperandNames[42] == "TEXT");
 static_assert(kNNameBytes.size() == 390 && kSNameBytes.size() == 110);
 
+constexpr uint8_t capital(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
+}
+
+// The index of a well-formed table: every count byte followed by that many characters.
+template <size_t kSize>
+constexpr NameIndex index_names(const std::array<uint8_t, kSize>& bytes) {
+  NameIndex index{};
+  size_t names = 0;
+  for (unsigned first = 0; first < 256; ++first) {
+    index.group_start[first] = static_cast<uint8_t>(names);
+    size_t at = 0;
+    for (unsigned position = 1; at < kSize; ++position, at += 1 + bytes[at]) {
+      if (bytes[at] == 0 || capital(bytes[at + 1]) != first) continue;
+      index.at[names] = static_cast<uint16_t>(at);
+      index.position[names] = static_cast<uint8_t>(position);
+      ++names;
+    }
+  }
+  index.group_start[256] = static_cast<uint8_t>(names);
+  return index;
+}
+
+static_assert(kOperandKeywords <= NameIndex::kMaxNames);
+
 }  // namespace
+
+constexpr NameIndex kOperandKeywordIndex = index_names(kOperandKeywordBytes);
 
 constexpr std::span<const uint8_t> kNNameTable{kNNameBytes};
 constexpr std::span<const uint8_t> kVNameTable{kVNameBytes};

@@ -18,3 +18,15 @@ extern const std::span<const uint8_t> kNNameTable;
 extern const std::span<const uint8_t> kVNameTable;
 extern const std::span<const uint8_t> kSNameTable;
 extern const std::span<const uint8_t> kOperandKeywordTable;
+
+// A name table's names grouped by their first character (a letter as its capital),
+// each group in the table's order: a search need walk only the group of the
+// character it stands on to find the first name that matches. Empty names are left
+// out (they never match).
+struct NameIndex {
+  static constexpr size_t kMaxNames = 128;
+  std::array<uint8_t, 257> group_start;     // group c: entries [start[c], start[c + 1])
+  std::array<uint16_t, kMaxNames> at;       // an entry's count byte in the table
+  std::array<uint8_t, kMaxNames> position;  // its position in the table, from 1
+};
+extern const NameIndex kOperandKeywordIndex;

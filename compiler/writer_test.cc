@@ -603,6 +603,61 @@ TEST(WriterSteps, LookupName) {
   }
 }
 
+// The index walk against the plain one: at every position of lines made of the
+// keywords' own characters, both cases, with the line ending early or late.
+TEST(WriterSteps, OperandKeywordIndexFindsWhatTheTableWalkFinds) {
+  const Bytes alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgilmnoprstuvxyz0123456789  \"";
+  std::mt19937 random(21);
+  for (int i = 0; i < 4000; ++i) {
+    Bytes line;
+    const size_t size = random() % 16;
+    for (size_t k = 0; k < size; ++k) line += alphabet[random() % alphabet.size()];
+    set_line(line);
+    for (uint16_t length = 0; length <= line.size() + 1; ++length) {
+      for (uint16_t position = 0; position <= line.size(); ++position) {
+        NameMatch want{0, 0};
+        NameMatch got{0, 0};
+        const bool found = LOOKUP_NAME(kOperandKeywordTable, position, length, &want);
+        ASSERT_EQ(LOOKUP_OPERAND_KEYWORD(position, length, &got), found)
+            << "\"" << line << "\" at " << position << ", length " << length;
+        EXPECT_EQ(got.position, want.position);
+        EXPECT_EQ(got.length, want.length);
+      }
+    }
+  }
+}
+
+// Every line of up to three characters that matter to a variable name, cut at
+// every length, in each of the three tables.
+TEST(WriterSteps, VariableNamesReadOffFindWhatTheTableWalkFinds) {
+  struct Table {
+    uint8_t letter;
+    uint8_t count;
+    std::span<const uint8_t> names;
+  };
+  const Bytes alphabet = "NSVnsvX0123456789A ";
+  for (const Table& t : {Table{'N', kNNames, kNNameTable}, Table{'S', kSNames, kSNameTable},
+                         Table{'V', kVNames, kVNameTable}}) {
+    SCOPED_TRACE(t.letter);
+    for (char a : alphabet) {
+      for (char b : alphabet) {
+        for (char c : alphabet) {
+          set_line(Bytes{a, b, c});
+          for (uint16_t length = 0; length <= 3; ++length) {
+            NameMatch want{0, 0};
+            NameMatch got{0, 0};
+            const bool found = LOOKUP_NAME(t.names, 0, length, &want);
+            ASSERT_EQ(LOOKUP_VARIABLE(t.letter, t.count, length, &got), found)
+                << Bytes{a, b, c} << ", length " << length;
+            EXPECT_EQ(got.position, want.position);
+            EXPECT_EQ(got.length, want.length);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(WriterSteps, TokenAtAFullLineStaysInTheBuffer) {
   // SET sub-code 0 replaces nothing: the token makes the text 2 longer.
   reset_compiler_state();
