@@ -1,5 +1,7 @@
 // Variable numbers: the range check of every variable a statement uses, the three
 // usage tables, and the end-of-run report of the used variables of each bank.
+#include <cstring>
+
 #include "checks/checks.h"
 #include "checks/tvect_walk.h"
 #include "library/dos.h"
@@ -58,7 +60,23 @@ void print_report_line() {
   report_position = kTitleChars;
 }
 
+// True when no variable of the bank was used, read eight entries at a time: a run
+// that uses few banks is the common one.
+bool bank_unused(const Bank& bank) {
+  uint16_t at = 0;
+  for (; at + 8u <= bank.size; at = static_cast<uint16_t>(at + 8)) {
+    uint64_t entries = 0;
+    std::memcpy(&entries, bank.used + at, sizeof entries);
+    if (entries != 0) return false;
+  }
+  for (; at < bank.size; ++at) {
+    if (bank.used[at] != 0) return false;
+  }
+  return true;
+}
+
 void report_bank(const Bank& bank) {
+  if (bank_unused(bank)) return;
   FILL(' ', report_line.data(), kReportLineChars);
   MOVE(reinterpret_cast<const uint8_t*>(bank.title), report_line.data(), kTitleChars);
   report_position = kTitleChars;
