@@ -8,6 +8,10 @@
 // fails a CALL, a GROUP or an alternative at once when the program shows that the next
 // character cannot start it, and sends every activation that nests through
 // activate_with_memo (memo_replay.cc), which replays one that recurs within the line.
+//
+// A table that has a compiled parser (gramcc's output, compiled.h) is run by it instead:
+// the same steps, worked out when the program was built. It hands each nesting
+// activation to the memo engine once the line has run its limit of them.
 #include "grammar/engine.h"
 
 #include <algorithm>

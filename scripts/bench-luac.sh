@@ -16,8 +16,8 @@ counts=("$@")
 command -v luac5.4 >/dev/null && [ -x /usr/bin/time ] || scripts/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVIQ_VOICE=OFF >/dev/null
 cmake --build "$build" --target taviq taviq_bench -j "$(nproc)" >/dev/null
-root=$PWD
-taviq=${BENCH_TAVIQ:-$root/$build/bin/taviq}
+bin=$(cd "$build/bin" && pwd)  # BENCH_BUILD may be relative or absolute
+taviq=${BENCH_TAVIQ:-$bin/taviq}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -82,7 +82,7 @@ cd "$work"
 printf '%9s %12s %12s %7s %10s %10s %9s %9s\n' lines "taviq l/s" "luac l/s" ratio \
   "taviq i/l" "luac i/l" "taviq KiB" "luac KiB"
 for target in "${counts[@]}"; do
-  "$root/$build/bin/taviq_bench" --script "$target" BENCH.CMD
+  "$bin/taviq_bench" --script "$target" BENCH.CMD
   lines=$(wc -l < BENCH.CMD)
   lua_file "$lines" > bench.lua
   [ "$(wc -l < bench.lua)" -eq "$lines" ]
@@ -108,3 +108,9 @@ t_true=$(fastest /bin/true)
 printf 'one line: taviq %.3f ms (%s instructions), luac %.3f ms (%s), /bin/true %.3f ms\n' \
   "$(calc "$t_one_taviq * 1000")" "$(instructions "$taviq" /S ONE.CMD ONE.SCR)" \
   "$(calc "$t_one_luac * 1000")" "$(instructions luac5.4 -p one.lua)" "$(calc "$t_true * 1000")"
+# luac -p writes nothing; taviq opens, empties and writes its output file. The same run
+# with the output on /dev/null, and luac writing its own output, show that part apart.
+t_null_taviq=$(fastest "$taviq" /S ONE.CMD /dev/null)
+t_out_luac=$(fastest luac5.4 -o one.out one.lua)
+printf 'one line, output to /dev/null: taviq %.3f ms; luac -o writing a file: %.3f ms\n' \
+  "$(calc "$t_null_taviq * 1000")" "$(calc "$t_out_luac * 1000")"
