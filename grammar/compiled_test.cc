@@ -5,6 +5,8 @@
 // memo_test.cc compare all three engines on every line they parse.)
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +16,14 @@
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
 #include "grammar/script_lines.h"
+#include "grammar/script_parser.h"
 #include "grammar/table_format.h"
 #include "grammar/test_support.h"
 #include "tools/gramcc/gramcc.h"
+
+// compiled_cases.cc
+const GrammarDescriptor& compiled_cases_grammar();
+CompiledParser compiled_cases_compiled_parser();
 
 namespace {
 
@@ -93,6 +100,39 @@ TEST(CompiledParser, HandsOverAtEveryPoint) {
   }
 }
 
+// Bracket nests run out of budget (0xFF) on their first way down, before anything is
+// parsed twice, so the plain engine is quick on those deep enough to abort (and only on
+// those). The compiled parser meets the floor itself with the default limit, or with
+// none, its rejections just above the floor; with a small limit the memo engine meets it.
+TEST(CompiledParser, BudgetRunsOutAsInTheInterpreter) {
+  struct Nest {
+    const char* before;
+    const char* open;
+    const char* inner;
+    const char* close;
+  };
+  for (const Nest& n : {Nest{"N1=", "(", "1", ")"}, Nest{"S1=", "(", "S2", ")"}}) {
+    int depth = 1;
+    const auto line = [&](int d) { return n.before + nest(d, n.open, n.inner, n.close); };
+    {
+      const Engine memo(ParseEngine::kMemo);
+      while (line(depth).size() <= 256 &&
+             dump_parse(script_grammar(), line(depth)).find("#FF") == std::string::npos) {
+        ++depth;
+      }
+    }
+    ASSERT_LE(line(depth).size(), 256u) << n.before << n.open << ": no depth runs out of budget";
+    for (int d = depth; d <= depth + 3 && line(d).size() <= 256; ++d) {
+      const std::string expected = plain(line(d));
+      EXPECT_NE(expected.find("#FF"), std::string::npos) << line(d);
+      for (const uint32_t limit : {0xFFFFFFFFu, kCompiledCallLimit, 64u, 5u}) {
+        const CallLimit calls(limit);
+        EXPECT_EQ(fast(line(d)), expected) << line(d) << " with a limit of " << limit;
+      }
+    }
+  }
+}
+
 // Every statement and SET option line with every TVECT capacity from none to more than
 // it needs: the overflow is met at each token write.
 TEST(CompiledParser, TokensNearTheCapacity) {
@@ -135,6 +175,124 @@ TEST(CompiledParser, LeavesTheRestToTheInterpreter) {
   const std::string endless(0x10000, 'N');
   EXPECT_EQ(fast(endless, 256, 0, &compiled), plain(endless));
   EXPECT_FALSE(compiled);
+}
+
+// The small grammars' table is the kept one, with its compiled parser, while it lives;
+// then the shipped table again.
+struct CasesTable {
+  CasesTable() {
+    keep_table_program(compiled_cases_grammar());
+    keep_compiled_parser(compiled_cases_grammar(), compiled_cases_compiled_parser());
+  }
+  ~CasesTable() {
+    keep_table_program(script_grammar());
+    keep_compiled_parser(script_grammar(), script_compiled_parser());
+  }
+  CasesTable(const CasesTable&) = delete;
+  CasesTable& operator=(const CasesTable&) = delete;
+};
+
+std::string repeat(std::string_view s, int times) {
+  std::string r;
+  for (int i = 0; i < times; ++i) r += s;
+  return r;
+}
+
+// Each small grammar from its node, on the lines that take its ways, with the plain
+// engine, the memo engine and the compiled parser (which must have run them).
+TEST(CompiledParser, SmallGrammars) {
+  std::ifstream in(std::string(TAVIQ_SOURCE_DIR) + "/grammar/compiled_cases.gram");
+  std::stringstream source;
+  source << in.rdbuf();
+  const Grammar g = must_assemble(source.str());
+  const GrammarDescriptor& table = compiled_cases_grammar();
+  ASSERT_EQ(g.bytes, std::vector<uint8_t>(table.nodes, table.nodes + table.node_size));
+  struct Case {
+    const char* node;
+    std::vector<std::string> lines;
+    std::vector<uint16_t> capacities = {256};
+  };
+  std::vector<std::string> budget_lines;
+  for (int depth = 20; depth <= 80; ++depth) {
+    budget_lines.push_back(nest(depth, "(", "x", ")"));
+    budget_lines.push_back(nest(depth, "(", "y", ")") + "!");
+    budget_lines.push_back(nest(depth / 2, "[", nest(depth - depth / 2, "(", "z", ")"), "]") + "?");
+    budget_lines.push_back(nest(depth, "{", "x", "}") + "!");
+    budget_lines.push_back(nest(depth, "(", "x", "]"));
+  }
+  const std::vector<Case> cases = {
+      {"ordered", {"DO", "dos", "DOSX", "x", ""}},
+      {"ordered-eol", {"DO", "dos", "DOSX"}},
+      {"group-min-1", {"AC", "BC", "X", "C"}},
+      {"group-min-0", {"<AB", "<AC", "<"}},
+      {"counted", {"A", "AA", "AAA", "AAAA"}},
+      {"repeats-255", {repeat("A", 255), repeat("A", 256), ""}},
+      {"max-0", {"AA", "B"}},
+      {"restore-alternative", {"AB", "AC"}},
+      {"restore-iteration", {"ABABAC", "AC"}},
+      {"restore-call", {"ABC!", "ABC?"}},
+      {"furthest", {"ABX", "A", "AX"}},
+      {"furthest-blanks", {"A   B", "A   C"}},
+      {"overflow-group", {"AA", "AAA", "AAAAAAAAA"}, {0, 1, 4, 10, 256}},
+      {"overflow-stands", {"AAA", "B"}, {0, 3, 8, 256}},
+      {"overflow-replaced", {"AAA"}, {0, 4, 8, 256}},
+      {"word-needs-two", {"", "X"}, {0, 1, 2, 3, 4, 256}},
+      {"accept", {"A;", "AA; rest ignored", "AAA", "B"}},
+      {"gfail", {"SET", "host", "HOSTX"}},
+      {"gfail-group", {"AAA", "AA!", "!"}},
+      {"finish", {"A", "AB", "DDD", "C", "DX"}},
+      {"quiet-elements", {"A  ", "AB"}},
+      {"number",
+       {"N12", "N 12x", "N - -+ 7", "N -12", "N0x0A", "n0x1f", "N 4294967295", "N 4294967296",
+        "N 999999999", "N 1234567890", "N 0x100000000", "N 0X", "N", "N x", "N 00"},
+       {256, 5, 6, 7}},
+      {"text",
+       {R"("abc")", R"("")", R"(" a b "rest)", R"("a`"b")", R"("``")", R"("a`)", R"("abc)",
+        "\"" + repeat("t", 300)},
+       {256, 2, 3, 5}},
+      {"text-delimiters", {"  a;b", ",x", ""}},
+      {"keywords", {"abc", "   AbCdef", "AB", "A^Z", "a~z", "\xE9", "\xC9", "ABC"}, {256, 3, 5, 6}},
+      {"names",
+       {"&ab=c_d", "& x = y", "&=", "&" + repeat("n", 255) + "=m", "&" + repeat("n", 256) + "=m",
+        "#word.", "#.", "# w.", "A?", "c ?", "D?", "q!", "Q!", "q"},
+       {256, 1, 3, 6}},
+      {"dispatch",
+       {"ALPHA", "alpha", "BETA", "B", "BX", "GAMMA", "DELTA", "7", "", "  ", "Z", "EPSILON",
+        "e", "E", "12", "-3", "?", "EMIT"},
+       {256, 1, 2, 3, 5}},
+      {"dispatch-group", {"AE", "ABCDE", "ABCDAE", "DDF", "G", "AG ", "AH", "ABCDEF"}},
+      {"budget", budget_lines},
+      {"budget-r", budget_lines},
+  };
+  const CasesTable kept;
+  int aborted = 0;  // budget lines that run out
+  for (const Case& c : cases) {
+    const uint16_t start = g.offset(c.node);
+    ASSERT_NE(start, 0xFFFF) << c.node;
+    for (const uint16_t capacity : c.capacities) {
+      for (const std::string& line : c.lines) {
+        std::string expected;
+        std::string memo;
+        {
+          const Engine e(ParseEngine::kPlain);
+          expected = dump_parse(table, line, capacity, start);
+        }
+        {
+          const Engine e(ParseEngine::kMemo);
+          memo = dump_parse(table, line, capacity, start);
+        }
+        aborted += expected.find("#FF") != std::string::npos;
+        EXPECT_EQ(memo, expected) << c.node << " \"" << line << "\" capacity " << capacity;
+        for (const uint32_t limit : {kCompiledCallLimit, 0xFFFFFFFFu, 3u, 0u}) {
+          const CallLimit calls(limit);
+          EXPECT_EQ(dump_parse(table, line, capacity, start), expected)
+              << c.node << " \"" << line << "\" capacity " << capacity << " limit " << limit;
+          EXPECT_TRUE(last_parse_counts().compiled) << c.node;
+        }
+      }
+    }
+  }
+  EXPECT_GT(aborted, 20) << "the budget lines do not reach the floor";
 }
 
 // gramcc takes only tables that close as gramasm closes them; it names what it met.
