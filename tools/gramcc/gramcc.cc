@@ -197,26 +197,65 @@ std::string Compiler::dispatch(const Key& k, const std::vector<std::size_t>& sta
   // Past the row: the next alternative, or where the row's last failure leads.
   const std::string past = row.size() < starts.size() ? "e" + std::to_string(starts[row.size()])
                                                       : target(k, row.back());
-  std::map<std::string, std::vector<int>> cases;
-  for (int ch = 0; ch < 256; ++ch) {
-    std::string to = past;
+  // For each next character, where it leads: the first alternative of the row that it
+  // can start, or, where that one and those after it also test the character after it
+  // (keywords of two letters or more), a second look at that one.
+  std::map<std::string, std::vector<unsigned>> cases;  // the code for a case, its characters
+  for (unsigned ch = 0; ch < 256; ++ch) {
+    std::vector<const Alternative*> candidates;
+    std::vector<std::size_t> offsets;
     for (const std::size_t at : row) {
-      if (program.can_start(program.alternative(at), static_cast<uint8_t>(ch))) {
-        to = "e" + std::to_string(at);
-        break;
+      const Alternative& a = program.alternative(at);
+      if (program.can_start(a, static_cast<uint8_t>(ch))) {
+        candidates.push_back(&a);
+        offsets.push_back(at);
       }
     }
-    if (to != past) cases[to].push_back(ch);
+    if (candidates.empty()) continue;
+    std::string code;
+    if (candidates.size() == 1 || candidates[0]->second == 0) {
+      code = "        goto e" + std::to_string(offsets[0]) + ";\n";
+      used_.insert("e" + std::to_string(offsets[0]));
+    } else {
+      // Each second character to the first candidate that takes it; one that tests no
+      // second character takes every other.
+      std::map<std::string, std::vector<unsigned>> seconds;
+      std::set<uint8_t> taken;
+      std::string rest = past;
+      for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const uint8_t second = candidates[i]->second;
+        const std::string to = "e" + std::to_string(offsets[i]);
+        if (second == 0) {
+          rest = to;
+          break;
+        }
+        for (unsigned next = 1; next < 256; ++next) {
+          if (compiled::fold_upper(static_cast<uint8_t>(next)) == second &&
+              taken.insert(static_cast<uint8_t>(next)).second) {
+            seconds[to].push_back(next);
+          }
+        }
+      }
+      code = "        switch (p.text[s + 1]) {\n";
+      for (const auto& [to, chars] : seconds) {
+        used_.insert(to);
+        code += "         ";
+        for (const unsigned next : chars) code += " case " + hex(next) + ":";
+        code += "\n            goto " + to + ";\n";
+      }
+      used_.insert(rest);
+      code += "          default:\n            goto " + rest + ";\n        }\n";
+    }
+    cases[code].push_back(ch);
   }
   used_.insert(past);
   std::string code = "  if (budget > " + std::to_string(depth) +
                      " + kBudgetFloor) {\n    s = compiled::skip_blanks(p, p.position);\n"
                      "    switch (p.text[s]) {\n";
   for (const auto& [to, chars] : cases) {
-    used_.insert(to);
     code += "     ";
-    for (const int ch : chars) code += " case " + hex(static_cast<unsigned>(ch)) + ":";
-    code += "\n        goto " + to + ";\n";
+    for (const unsigned ch : chars) code += " case " + hex(ch) + ":";
+    code += "\n" + to;
   }
   code += "      default:\n        goto " + past + ";\n    }\n  }\n";
   return code;
