@@ -81,7 +81,7 @@ constexpr std::array<uint8_t, 256> make_char_flags() {
   for (unsigned ch = '0'; ch <= '9'; ++ch) flags[ch] |= kIsWordChar;
   for (unsigned ch = 'A'; ch <= 'Z'; ++ch) flags[ch] |= kIsWordChar;
   for (unsigned ch = 'a'; ch <= 'z'; ++ch) flags[ch] |= kIsWordChar;
-  for (unsigned ch : {'_', '`', '\x7F'}) flags[ch] |= kIsWordChar;
+  for (const uint8_t ch : {uint8_t{'_'}, uint8_t{'`'}, uint8_t{0x7F}}) flags[ch] |= kIsWordChar;
   return flags;
 }
 constexpr std::array<uint8_t, 256> kCharFlags = make_char_flags();
