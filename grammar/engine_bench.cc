@@ -1,6 +1,6 @@
 // Time per PARSE_STATEMENT call on representative lines: a small test grammar written
-// here, and the shipped table (script_grammar()), each line with the plain engine and
-// with the activation memo. Add a line by adding a row below.
+// here, and the shipped table (script_grammar()), each line with the plain engine, the
+// memo engine and (the shipped table's) compiled parser. Add a line by adding a row below.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -129,19 +129,19 @@ const std::vector<BenchLine> kScriptLines = {
 uint8_t tvect[256];
 
 void run_line(benchmark::State& state, const GrammarDescriptor* grammar, std::string line,
-              bool memo) {
+              ParseEngine engine) {
   const auto* text = reinterpret_cast<const uint8_t*>(line.c_str());
   uint16_t result = 0;
   bool ok = false;
-  set_parse_memo(memo);
+  set_parse_engine(engine);
   for (auto _ : state) {
     ok = PARSE_STATEMENT(text, tvect, sizeof tvect, *grammar, 0, &result);
     benchmark::DoNotOptimize(result);
   }
   const ParseCounts counts = last_parse_counts();
-  set_parse_memo(true);
+  set_parse_engine(ParseEngine::kCompiled);
   state.counters["elements"] = static_cast<double>(counts.elements);
-  if (memo) {
+  if (counts.memo) {
     state.counters["stored"] = counts.memo_stats.stored;
     state.counters["hits"] = counts.memo_stats.hits;
     state.counters["token_bytes"] = counts.memo_stats.token_bytes;
@@ -151,17 +151,27 @@ void run_line(benchmark::State& state, const GrammarDescriptor* grammar, std::st
                     : "fail@" + std::to_string(result) + " reason " + std::to_string(tvect[0]));
 }
 
+// Each line on the plain engine (where it is quick enough), the memo engine and, for a
+// table that has one, the compiled parser.
 void register_lines(const char* family, const GrammarDescriptor* grammar,
-                    const std::vector<BenchLine>& lines) {
+                    const std::vector<BenchLine>& lines, bool compiled) {
+  struct Run {
+    ParseEngine engine;
+    const char* name;
+  };
   for (const BenchLine& l : lines) {
     if (l.line.size() > 256) {
       std::fprintf(stderr, "%s/%s is longer than a line\n", family, l.name);
       std::exit(EXIT_FAILURE);
     }
-    for (const bool memo : {false, true}) {
-      if (!memo && !l.plain) continue;
-      const std::string name = std::string(family) + "/" + l.name + (memo ? "/memo" : "/plain");
-      benchmark::RegisterBenchmark(name.c_str(), run_line, grammar, l.line, memo);
+    for (const Run& r : {Run{ParseEngine::kPlain, "plain"}, Run{ParseEngine::kMemo, "memo"},
+                         Run{ParseEngine::kCompiled, "compiled"}}) {
+      if ((r.engine == ParseEngine::kPlain && !l.plain) ||
+          (r.engine == ParseEngine::kCompiled && !compiled)) {
+        continue;
+      }
+      const std::string name = std::string(family) + "/" + l.name + "/" + r.name;
+      benchmark::RegisterBenchmark(name.c_str(), run_line, grammar, l.line, r.engine);
     }
   }
 }
@@ -176,8 +186,8 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   static const GrammarDescriptor test_descriptor = test_grammar.descriptor();
-  register_lines("test", &test_descriptor, kTestLines);
-  register_lines("script", &script_grammar(), kScriptLines);
+  register_lines("test", &test_descriptor, kTestLines, false);
+  register_lines("script", &script_grammar(), kScriptLines, true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return EXIT_FAILURE;
   benchmark::RunSpecifiedBenchmarks();
