@@ -26,10 +26,6 @@ uint16_t word_at(const ActionCall& call, std::size_t i) {
   return static_cast<uint16_t>(call.element[at] | call.element[at + 1] << 8);
 }
 
-uint8_t fold_upper(uint8_t ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - ('a' - 'A')) : ch;
-}
-
 bool skip_word(ActionCall& call) {
   uint16_t position = call.position;
   while (is_word_char(char_at(call, position))) ++position;

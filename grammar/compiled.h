@@ -25,10 +25,6 @@ inline uint16_t skip_blanks(const Parse& p, uint16_t at) {
   return at;
 }
 
-inline uint8_t fold_upper(uint8_t ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - ('a' - 'A')) : ch;
-}
-
 // A character set of the table's program (program.h), as 256 bits.
 using CharSet = std::array<uint64_t, 4>;
 inline bool in_set(const CharSet& set, uint8_t ch) { return (set[ch >> 6] >> (ch & 63) & 1) != 0; }

@@ -27,22 +27,8 @@ CompiledParser compiled_cases_compiled_parser();
 
 namespace {
 
-struct Engine {
-  explicit Engine(ParseEngine engine) { set_parse_engine(engine); }
-  ~Engine() { set_parse_engine(ParseEngine::kCompiled); }
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
-};
-
-struct CallLimit {
-  explicit CallLimit(uint32_t limit) { set_compiled_call_limit(limit); }
-  ~CallLimit() { set_compiled_call_limit(kCompiledCallLimit); }
-  CallLimit(const CallLimit&) = delete;
-  CallLimit& operator=(const CallLimit&) = delete;
-};
-
 std::string plain(std::string_view line, uint16_t capacity = 256, uint16_t start_node = 0) {
-  const Engine e(ParseEngine::kPlain);
+  const EngineScope e(ParseEngine::kPlain);
   return dump_parse(script_grammar(), line, capacity, start_node);
 }
 
@@ -94,7 +80,7 @@ TEST(CompiledParser, HandsOverAtEveryPoint) {
   for (const std::string& line : lines) {
     const std::string expected = plain(line);
     for (const uint32_t limit : {0u, 1u, 2u, 3u, 4u, 6u, 9u, 13u, 20u, 40u, 100u}) {
-      const CallLimit calls(limit);
+      const CallLimitScope calls(limit);
       EXPECT_EQ(fast(line), expected) << line << " with a limit of " << limit;
     }
   }
@@ -115,7 +101,7 @@ TEST(CompiledParser, BudgetRunsOutAsInTheInterpreter) {
     int depth = 1;
     const auto line = [&](int d) { return n.before + nest(d, n.open, n.inner, n.close); };
     {
-      const Engine memo(ParseEngine::kMemo);
+      const EngineScope memo(ParseEngine::kMemo);
       while (line(depth).size() <= 256 &&
              dump_parse(script_grammar(), line(depth)).find("#FF") == std::string::npos) {
         ++depth;
@@ -126,7 +112,7 @@ TEST(CompiledParser, BudgetRunsOutAsInTheInterpreter) {
       const std::string expected = plain(line(d));
       EXPECT_NE(expected.find("#FF"), std::string::npos) << line(d);
       for (const uint32_t limit : {0xFFFFFFFFu, kCompiledCallLimit, 64u, 5u}) {
-        const CallLimit calls(limit);
+        const CallLimitScope calls(limit);
         EXPECT_EQ(fast(line(d)), expected) << line(d) << " with a limit of " << limit;
       }
     }
@@ -274,17 +260,17 @@ TEST(CompiledParser, SmallGrammars) {
         std::string expected;
         std::string memo;
         {
-          const Engine e(ParseEngine::kPlain);
+          const EngineScope e(ParseEngine::kPlain);
           expected = dump_parse(table, line, capacity, start);
         }
         {
-          const Engine e(ParseEngine::kMemo);
+          const EngineScope e(ParseEngine::kMemo);
           memo = dump_parse(table, line, capacity, start);
         }
         aborted += expected.find("#FF") != std::string::npos;
         EXPECT_EQ(memo, expected) << c.node << " \"" << line << "\" capacity " << capacity;
         for (const uint32_t limit : {kCompiledCallLimit, 0xFFFFFFFFu, 3u, 0u}) {
-          const CallLimit calls(limit);
+          const CallLimitScope calls(limit);
           EXPECT_EQ(dump_parse(table, line, capacity, start), expected)
               << c.node << " \"" << line << "\" capacity " << capacity << " limit " << limit;
           EXPECT_TRUE(last_parse_counts().compiled) << c.node;

@@ -71,10 +71,6 @@ uint16_t skip_blanks(const Parse& p, uint16_t position) {
   return position;
 }
 
-uint8_t fold_upper(uint8_t ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - ('a' - 'A')) : ch;
-}
-
 uint16_t word_at(const Parse& p, std::size_t at) {
   return static_cast<uint16_t>(p.table[at] | p.table[at + 1] << 8);
 }

@@ -32,27 +32,13 @@ constexpr uint8_t kCanary = 0xA5;
 constexpr std::size_t kGuardBytes = 16;
 
 // Runs the plain engine while it lives.
-struct PlainEngine {
-  PlainEngine() { set_parse_memo(false); }
-  ~PlainEngine() { set_parse_memo(true); }
-  PlainEngine(const PlainEngine&) = delete;
-  PlainEngine& operator=(const PlainEngine&) = delete;
-};
-
-// Sets the compiled parser's call limit while it lives.
-struct CompiledCalls {
-  explicit CompiledCalls(uint32_t limit) { set_compiled_call_limit(limit); }
-  ~CompiledCalls() { set_compiled_call_limit(kCompiledCallLimit); }
-  CompiledCalls(const CompiledCalls&) = delete;
-  CompiledCalls& operator=(const CompiledCalls&) = delete;
+struct PlainEngine : EngineScope {
+  PlainEngine() : EngineScope(ParseEngine::kPlain) {}
 };
 
 // Runs the memo engine, without the compiled parser, while it lives.
-struct MemoOnly {
-  MemoOnly() { set_parse_engine(ParseEngine::kMemo); }
-  ~MemoOnly() { set_parse_engine(ParseEngine::kCompiled); }
-  MemoOnly(const MemoOnly&) = delete;
-  MemoOnly& operator=(const MemoOnly&) = delete;
+struct MemoOnly : EngineScope {
+  MemoOnly() : EngineScope(ParseEngine::kMemo) {}
 };
 
 // What a parse leaves that anyone may read: on success the length and the bytes up to
@@ -1128,7 +1114,7 @@ TEST(MemoEngine, IsOnByDefault) {
     EXPECT_GT(last_parse_counts().memo_stats.hits, 0u);
   }
   {
-    const CompiledCalls handover(0);
+    const CallLimitScope handover(0);
     (void)parse_once(script_grammar(), "N1=((1))", 256, 0);
     EXPECT_TRUE(last_parse_counts().compiled);
     EXPECT_GT(last_parse_counts().memo_stats.hits, 0u);
@@ -1162,7 +1148,7 @@ TEST(MemoEngine, FullMemoParsesAsBefore) {
     SCOPED_TRACE(std::to_string(l.outcomes) + " outcomes, " + std::to_string(l.token_bytes) +
                  " token bytes");
     const MemoLimits limits(l.outcomes, l.token_bytes);
-    const CompiledCalls handover(0);  // the compiled parser hands every nest to the memo
+    const CallLimitScope handover(0);  // the compiled parser hands every nest to the memo
     for (const std::string& line : lines) {
       expect_same(script_grammar(), line);
       EXPECT_LE(last_parse_counts().memo_stats.stored, l.outcomes);

@@ -10,10 +10,6 @@
 
 namespace {
 
-uint8_t fold_upper(uint8_t ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - ('a' - 'A')) : ch;
-}
-
 uint16_t word_at(std::span<const uint8_t> table, std::size_t at) {
   return static_cast<uint16_t>(table[at] | table[at + 1] << 8);
 }

@@ -76,6 +76,13 @@ enum class Op : uint8_t {
   TRACE_OFF,
 };
 
+// A keyword's letters match in either case: both sides are compared folded to upper
+// case (only a-z fold), as are the characters CHAR_RANGE and the first-character sets
+// test.
+[[nodiscard]] constexpr uint8_t fold_upper(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - ('a' - 'A')) : ch;
+}
+
 // Operand offsets within an ENDGROUP element, from its opcode byte: the group's minimum
 // and maximum iteration counts; the element after it starts kEndgroupSize bytes on.
 inline constexpr std::size_t kEndgroupMin = 1;

@@ -7,8 +7,25 @@
 #include <string>
 #include <string_view>
 
+#include "grammar/engine.h"
 #include "grammar/table_format.h"
 #include "tools/gramasm/assembler.h"
+
+// Parses on `engine` while it lives; then on the default engine again.
+struct EngineScope {
+  explicit EngineScope(ParseEngine engine) { set_parse_engine(engine); }
+  ~EngineScope() { set_parse_engine(ParseEngine::kCompiled); }
+  EngineScope(const EngineScope&) = delete;
+  EngineScope& operator=(const EngineScope&) = delete;
+};
+
+// Sets the compiled parser's call limit while it lives; then the default again.
+struct CallLimitScope {
+  explicit CallLimitScope(uint32_t limit) { set_compiled_call_limit(limit); }
+  ~CallLimitScope() { set_compiled_call_limit(kCompiledCallLimit); }
+  CallLimitScope(const CallLimitScope&) = delete;
+  CallLimitScope& operator=(const CallLimitScope&) = delete;
+};
 
 // Assembles a grammar and records a test failure (with the assembler's message) when
 // it does not assemble.

@@ -230,7 +230,7 @@ std::string Compiler::dispatch(const Key& k, const std::vector<std::size_t>& sta
           break;
         }
         for (unsigned next = 1; next < 256; ++next) {
-          if (compiled::fold_upper(static_cast<uint8_t>(next)) == second &&
+          if (fold_upper(static_cast<uint8_t>(next)) == second &&
               taken.insert(static_cast<uint8_t>(next)).second) {
             seconds[to].push_back(next);
           }
@@ -327,7 +327,7 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
       std::string test;
       bool never = false;
       for (std::size_t i = 0; i < n; ++i) {
-        const uint8_t want = compiled::fold_upper(t_[at + 2 + i]);
+        const uint8_t want = fold_upper(t_[at + 2 + i]);
         const std::string ch = "p.text[s + " + std::to_string(i) + "]";
         if (want == 0) never = true;  // the end of the text never matches
         test += (i ? " ||\n        " : "") +
@@ -369,7 +369,7 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
         }
       } else if (n >= 2 && selector == kCharRange) {
         const unsigned low = word(at + 4) & 0xFF;
-        c += "  s = compiled::skip_blanks(p, p.position);\n  ch = compiled::fold_upper(p.text[s]);\n";
+        c += "  s = compiled::skip_blanks(p, p.position);\n  ch = fold_upper(p.text[s]);\n";
         if (n == 2) {
           c += "  if (ch != " + character(static_cast<uint8_t>(low)) + ") goto " + to + ";\n";
         } else {
