@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -35,65 +34,12 @@ uint16_t read_position = 0;
 bool input_ended = false;
 bool read_failed = false;
 
-// The top bit of each of the eight bytes of `word` that is 26 or less, and perhaps of
-// some above the first such byte (a borrow runs on upward from it): subtracting 27
-// from a byte borrows into its top bit only when the byte is below 27, and ~word keeps
-// out the bytes of 128 and more. So the word holds such a byte exactly when the mask
-// is not zero, and its lowest set bit marks the first of them in the word's value.
-constexpr uint64_t control_bytes(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kTops = 0x8080808080808080u;
-  return (word - kOnes * (kCtrlZ + 1u)) & ~word & kTops;
-}
-
-// Copies `count` bytes, from sizeof(Piece) to twice that, as two pieces that may
-// overlap: exactly to[0, count) is written.
-template <typename Piece>
-void copy_two_pieces(const uint8_t* from, uint8_t* to, size_t count) {
-  Piece head{};
-  Piece tail{};
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
-  std::memcpy(to, &head, sizeof head);
-  std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
-}
-
-// Copies `count` bytes, fewer than 8.
-void copy_short(const uint8_t* from, uint8_t* to, size_t count) {
-  if (count >= 4) {
-    copy_two_pieces<uint32_t>(from, to, count);
-  } else if (count >= 2) {
-    copy_two_pieces<uint16_t>(from, to, count);
-  } else if (count == 1) {
-    to[0] = from[0];
-  }
-}
-
 // Copies from[0, limit) to `to` up to the first byte of 26 or less and gives the count;
 // nothing is written past the bytes copied.
 size_t copy_ordinary(const uint8_t* from, uint8_t* to, size_t limit) {
   size_t taken = 0;
-  while (limit - taken >= sizeof(uint64_t)) {
-    uint64_t word = 0;
-    std::memcpy(&word, from + taken, sizeof word);
-    const uint64_t found = control_bytes(word);
-    if (found == 0) {
-      std::memcpy(to + taken, &word, sizeof word);
-      taken += sizeof word;
-      continue;
-    }
-    if constexpr (std::endian::native == std::endian::little) {
-      // The lowest byte of the value is the first in memory.
-      const size_t ordinary = static_cast<size_t>(std::countr_zero(found)) / 8;
-      copy_short(from + taken, to + taken, ordinary);
-      return taken + ordinary;
-    }
-    break;
-  }
-  while (taken < limit && from[taken] > kCtrlZ) {
-    to[taken] = from[taken];
-    ++taken;
-  }
+  while (taken < limit && from[taken] > kCtrlZ) ++taken;
+  std::memcpy(to, from, taken);
   return taken;
 }
 
@@ -128,8 +74,8 @@ void RUN_STATEMENT_LOOP() {
 }
 
 // Scans the filled bytes of the input buffer itself instead of taking byte after byte
-// from GET_CHAR: the ordinary bytes (above 26) are copied in runs, eight at a time, up
-// to the next control byte, the line's room or the piece's end.
+// from GET_CHAR: the ordinary bytes (above 26) are copied in runs, up to the next
+// control byte, the line's room or the piece's end.
 bool READ_LINE() {
   size_t stored = 0;
   for (;;) {
