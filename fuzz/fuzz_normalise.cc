@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "tools/zsay/normalise.h"
+#include "programs/zsay/normalise.h"
 
 namespace {
 

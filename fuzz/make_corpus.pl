@@ -118,7 +118,7 @@ for my $text (literals("$root/library/disc_test.cc"), literals("$root/library/fo
 }
 
 # Lines of English for the normaliser, from its table of cases.
-for my $text (literals("$root/tools/zsay/normalise_test.cc")) {
+for my $text (literals("$root/programs/zsay/normalise_test.cc")) {
   seed('fuzz_normalise', $text) unless $text eq '';
 }
 

@@ -19,7 +19,7 @@
 #include "grammar/script_parser.h"
 #include "grammar/table_format.h"
 #include "grammar/test_support.h"
-#include "tools/gramcc/gramcc.h"
+#include "generators/gramcc/gramcc.h"
 
 // compiled_cases.cc
 const GrammarDescriptor& compiled_cases_grammar();

@@ -11,7 +11,7 @@
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
 #include "grammar/table_format.h"
-#include "tools/gramasm/assembler.h"
+#include "generators/gramasm/assembler.h"
 
 namespace {
 

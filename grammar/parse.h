@@ -44,7 +44,7 @@ struct Parse {
 [[nodiscard]] bool run_activation(Parse& p, std::size_t first, bool group_body, int budget,
                                   std::size_t* after);
 
-// A parser compiled ahead of time from one table's byte code (tools/gramcc): runs the
+// A parser compiled ahead of time from one table's byte code (generators/gramcc): runs the
 // parse from start_node and sets *success, or returns false, having done nothing, when
 // start_node is not one of the table's nodes.
 using CompiledParser = bool (*)(Parse& p, uint16_t start_node, bool* success);

@@ -19,7 +19,7 @@
 #include "grammar/script_lines.h"
 #include "grammar/statements.h"
 #include "grammar/table_format.h"
-#include "tools/gramasm/assembler.h"
+#include "generators/gramasm/assembler.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "grammar/engine.h"
 #include "grammar/table_format.h"
-#include "tools/gramasm/assembler.h"
+#include "generators/gramasm/assembler.h"
 
 // Parses on `engine` while it lives; then on the default engine again.
 struct EngineScope {

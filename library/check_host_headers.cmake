@@ -1,7 +1,7 @@
 # Fails when system code outside the POSIX host (library/host_posix*.cc) includes a
 # POSIX header.
 # Tests (*_test.cc), test helpers (host_fake.*, test_*, *test_support*, *_probe.cc),
-# benchmarks (*_bench.cc) and tools/ may.
+# benchmarks (*_bench.cc), generators/ and programs/ may.
 # Run as: cmake -DROOT=<source tree> -P check_host_headers.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")

@@ -3,7 +3,7 @@
 # Checked twice: the "folder/..." includes of every source in the folder, and the
 # libraries each of its build targets links (LINKS, written when CMake configures).
 # Test code (tests, benchmarks, test helpers, the fake host, probes) may also use
-# tools/, whose assemblers build tiny grammars and rule tables for tests.
+# generators/, whose assemblers build tiny grammars and rule tables for tests.
 # Run as: cmake -DROOT=<source tree> -DLINKS=<build>/folder_links.txt -P <this file>
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR NOT LINKS)
@@ -25,7 +25,7 @@ foreach(folder IN LISTS system_folders)
     get_filename_component(name "${source}" NAME)
     set(allowed ${allowed_${folder}})
     if(name MATCHES "${test_pattern}")
-      list(APPEND allowed tools)
+      list(APPEND allowed generators)
     endif()
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
     foreach(line IN LISTS includes)
@@ -48,7 +48,7 @@ foreach(link IN LISTS links)
   list(GET fields 3 library)
   set(allowed ${allowed_${folder}})
   if(target MATCHES "${test_pattern}")
-    list(APPEND allowed tools)
+    list(APPEND allowed generators)
   endif()
   if(NOT used IN_LIST allowed)
     string(APPEND offences "  ${folder}/ target ${target} links ${library} of ${used}/\n")

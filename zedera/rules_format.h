@@ -1,6 +1,6 @@
 // Byte layouts of the built-in pronunciation tables: the phoneme table, the rule
 // records, the end word and the two indexes. Their contents are in talk.rules, which
-// tools/rulesasm turns into bytes at build time; the translator reads them (talk.cc).
+// generators/rulesasm turns into bytes at build time; the translator reads them (talk.cc).
 #pragma once
 
 #include <array>

@@ -1,0 +1,559 @@
+// The table compiler. Each activation's elements are walked once, in table order, and
+// each becomes the code the interpreter (grammar/engine.cc) would run for it, with every
+// size, scan, jump and first-character set worked out here, from the same decoded
+// program (grammar/program.h) the memo engine steps through.
+#include "generators/gramcc/gramcc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "grammar/actions.h"
+#include "grammar/compiled.h"
+#include "grammar/program.h"
+#include "grammar/table_format.h"
+
+namespace {
+
+using compiled::CharSet;
+
+// Far too large for the stack.
+Program program;
+
+std::string hex(unsigned value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%02X", value);
+  return buf;
+}
+
+std::string character(uint8_t ch) {
+  if (ch >= 'A' && ch <= 'Z') return std::string("'") + static_cast<char>(ch) + "'";
+  return hex(ch);
+}
+
+// Alternatives in a row that the next character can rule out, from which the compiled
+// code looks at it once to pass over those it cannot start.
+constexpr std::size_t kDispatchAlternatives = 3;
+
+struct Element {
+  std::size_t at;
+  Op op;
+  std::size_t size;
+};
+
+class Compiler {
+ public:
+  Compiler(std::span<const uint8_t> table, std::string* error) : t_(table), error_(error) {}
+
+  bool run(std::string_view entry, std::string_view source_name, std::string* code);
+
+ private:
+  using Key = std::pair<std::size_t, bool>;  // first element, group body
+
+  bool fails(const std::string& what, std::size_t at) {
+    *error_ = what + " at offset " + std::to_string(at);
+    return false;
+  }
+  uint16_t word(std::size_t at) const { return static_cast<uint16_t>(t_[at] | t_[at + 1] << 8); }
+  Op op(std::size_t at) const { return static_cast<Op>(t_[at]); }
+  static std::string name(const Key& k) {
+    return (k.second ? "g" : "n") + std::to_string(k.first);
+  }
+  void want(const Key& k) {
+    if (known_.insert(k).second) queue_.push_back(k);
+  }
+  std::string set_name(const CharSet& set);
+  std::string tokens(std::size_t at, const std::vector<uint8_t>& bytes);
+  bool walk(const Key& k, std::vector<Element>* elements, std::size_t* last);
+  bool activation(const Key& k);
+  std::string target(const Key& k, std::size_t at);
+  std::string reject_entry(const Key& callee, const std::string& to);
+  bool element(const Key& k, const Element& e, std::size_t last, std::string* out);
+  template <class Rejectable>
+  static CharSet set_of(const Rejectable& r);
+  std::string dispatch(const Key& k, const std::vector<std::size_t>& starts);
+
+  std::span<const uint8_t> t_;
+  std::string* error_;
+  std::set<Key> known_;
+  std::vector<Key> queue_;
+  std::map<CharSet, std::string> sets_;
+  std::string sets_code_;
+  std::string functions_;
+  std::set<std::string> used_;  // labels jumped to in the function being compiled
+};
+
+std::string Compiler::set_name(const CharSet& set) {
+  auto [it, added] = sets_.emplace(set, "kSet" + std::to_string(sets_.size()));
+  if (added) {
+    sets_code_ += "constexpr compiled::CharSet " + it->second + "{";
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%s0x%016llXull", i ? ", " : "",
+                    static_cast<unsigned long long>(set[i]));
+      sets_code_ += buf;
+    }
+    sets_code_ += "};\n";
+  }
+  return it->second;
+}
+
+std::string Compiler::tokens(std::size_t at, const std::vector<uint8_t>& bytes) {
+  std::string code = "    static constexpr uint8_t kTokens[] = {";
+  for (std::size_t i = 0; i < bytes.size(); ++i) code += (i ? ", " : "") + hex(bytes[i]);
+  code += "};  // element " + std::to_string(at) + "\n";
+  return code;
+}
+
+// The activation's elements at its own level, a group standing as one element: from
+// `first` to the END that closes a node or the ENDGROUP that closes a group body.
+bool Compiler::walk(const Key& k, std::vector<Element>* elements, std::size_t* last) {
+  for (std::size_t at = k.first;;) {
+    if (at >= t_.size()) return fails("an activation runs past the table", k.first);
+    const Step& s = program.step(at);
+    if (s.size == 0) return fails("an element that cannot be decoded", at);
+    elements->push_back({at, op(at), s.size});
+    std::size_t next = at + s.size;
+    switch (op(at)) {
+      case Op::END:
+        if (k.second) return fails("a group body that END closes", k.first);
+        *last = at;
+        return true;
+      case Op::ENDGROUP:
+        if (!k.second) return fails("a node that ENDGROUP closes", k.first);
+        *last = at;
+        return true;
+      case Op::GROUP: {
+        const uint16_t end = program.step(at + 1).level_end;
+        if (end == kNoStop || op(end) != Op::ENDGROUP) return fails("a group that does not close", at);
+        want({at + 1, true});
+        next = std::size_t{end} + kEndgroupSize;
+        break;
+      }
+      case Op::CALL:
+        if (word(at + 1) >= t_.size()) return fails("a call outside the table", at);
+        want({word(at + 1), false});
+        break;
+      default:
+        break;
+    }
+    if (next >= t_.size()) return fails("an element that runs to the table's end", at);
+    at = next;
+  }
+}
+
+// Where control goes when the element at `at` fails: the scan after failure leads to
+// the next alternative, to the group's end or to the activation's failure.
+std::string Compiler::target(const Key& k, std::size_t at) {
+  const uint16_t found = program.step(at).on_failure;
+  std::string label = "fail";
+  if (found != kNoStop && (op(found) == Op::ALT || (op(found) == Op::ENDGROUP && k.second))) {
+    label = "f" + std::to_string(found);
+  }
+  used_.insert(label);
+  return label;
+}
+
+// The characters that can start an entry or an alternative, as the program gives them.
+template <class Rejectable>
+CharSet Compiler::set_of(const Rejectable& r) {
+  CharSet set{};
+  for (unsigned ch = 0; ch < 256; ++ch) {
+    if (program.can_start(r, static_cast<uint8_t>(ch))) set[ch >> 6] |= uint64_t{1} << (ch & 63);
+  }
+  return set;
+}
+
+// The first-character test of an activation about to be entered with budget b.
+std::string Compiler::reject_entry(const Key& callee, const std::string& to) {
+  const Entry& e = program.entry(callee.first, callee.second);
+  if (!e.rejects) return "";
+  const CharSet set = set_of(e);
+  return "    if (b > " + std::to_string(e.depth) + " + kBudgetFloor) {\n"
+         "      s = compiled::skip_blanks(p, p.position);\n"
+         "      if (!compiled::in_set(" + set_name(set) + ", p.text[s])) goto " + to + ";\n"
+         "    }\n";
+}
+
+
+// Where the activation has several alternatives in a row from its first that the next
+// character can rule out, one look at that character leads straight to the first of
+// them that it can start (or past them all): each one passed over would have failed at
+// once, leaving nothing, had it run. Only with the budget to spare that rejecting them
+// needs, as each rejection does.
+std::string Compiler::dispatch(const Key& k, const std::vector<std::size_t>& starts) {
+  std::vector<std::size_t> row;
+  int depth = 0;
+  for (const std::size_t at : starts) {
+    const Alternative& a = program.alternative(at);
+    if (!a.rejects) break;
+    row.push_back(at);
+    depth = std::max<int>(depth, a.depth);
+  }
+  if (row.size() < kDispatchAlternatives) return "";
+  // Past the row: the next alternative, or where the row's last failure leads.
+  const std::string past = row.size() < starts.size() ? "e" + std::to_string(starts[row.size()])
+                                                      : target(k, row.back());
+  // For each next character, where it leads: the first alternative of the row that it
+  // can start, or, where that one and those after it also test the character after it
+  // (keywords of two letters or more), a second look at that one.
+  std::map<std::string, std::vector<unsigned>> cases;  // the code for a case, its characters
+  for (unsigned ch = 0; ch < 256; ++ch) {
+    std::vector<const Alternative*> candidates;
+    std::vector<std::size_t> offsets;
+    for (const std::size_t at : row) {
+      const Alternative& a = program.alternative(at);
+      if (program.can_start(a, static_cast<uint8_t>(ch))) {
+        candidates.push_back(&a);
+        offsets.push_back(at);
+      }
+    }
+    if (candidates.empty()) continue;
+    std::string code;
+    if (candidates.size() == 1 || candidates[0]->second == 0) {
+      code = "        goto e" + std::to_string(offsets[0]) + ";\n";
+      used_.insert("e" + std::to_string(offsets[0]));
+    } else {
+      // Each second character to the first candidate that takes it; one that tests no
+      // second character takes every other.
+      std::map<std::string, std::vector<unsigned>> seconds;
+      std::set<uint8_t> taken;
+      std::string rest = past;
+      for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const uint8_t second = candidates[i]->second;
+        const std::string to = "e" + std::to_string(offsets[i]);
+        if (second == 0) {
+          rest = to;
+          break;
+        }
+        for (unsigned next = 1; next < 256; ++next) {
+          if (fold_upper(static_cast<uint8_t>(next)) == second &&
+              taken.insert(static_cast<uint8_t>(next)).second) {
+            seconds[to].push_back(next);
+          }
+        }
+      }
+      code = "        switch (p.text[s + 1]) {\n";
+      for (const auto& [to, chars] : seconds) {
+        used_.insert(to);
+        code += "         ";
+        for (const unsigned next : chars) code += " case " + hex(next) + ":";
+        code += "\n            goto " + to + ";\n";
+      }
+      used_.insert(rest);
+      code += "          default:\n            goto " + rest + ";\n        }\n";
+    }
+    cases[code].push_back(ch);
+  }
+  used_.insert(past);
+  std::string code = "  if (budget > " + std::to_string(depth) +
+                     " + kBudgetFloor) {\n    s = compiled::skip_blanks(p, p.position);\n"
+                     "    switch (p.text[s]) {\n";
+  for (const auto& [to, chars] : cases) {
+    code += "     ";
+    for (const unsigned ch : chars) code += " case " + hex(ch) + ":";
+    code += "\n" + to;
+  }
+  code += "      default:\n        goto " + past + ";\n    }\n  }\n";
+  return code;
+}
+
+bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::string* out) {
+  const std::size_t at = e.at;
+  std::string& c = *out;
+  c += "  // " + std::to_string(at) + " " + kOps[static_cast<int>(e.op)].name + "\n";
+  // What ends an alternative that completed: the end of its level.
+  const auto complete = [&]() -> bool {
+    const uint16_t end = program.step(at).level_end;
+    if (end == kNoStop || (op(end) == Op::END) == k.second) {
+      used_.insert("bad");
+      c += "  goto bad;\n";
+    } else if (op(end) == Op::END) {
+      c += "  return true;\n";
+    } else {
+      if (end != last) return fails("a group body with two ends", at);
+      used_.insert("iterate");
+      c += "  goto iterate;\n";
+    }
+    return true;
+  };
+  switch (e.op) {
+    case Op::END:
+    case Op::FINISH:
+    case Op::ALT:
+      return complete();
+    case Op::ENDGROUP:
+      used_.insert("iterate");
+      c += "  goto iterate;\n";
+      return true;
+    case Op::NEVER:
+    case Op::FAIL:
+      c += "  goto " + target(k, at) + ";\n";
+      return true;
+    case Op::NOP:
+    case Op::NOTE:
+    case Op::TRACE_ON:
+    case Op::TRACE_OFF:
+      return true;
+    case Op::GFAIL:
+      c += "  abort_parse(p, kFailGfail);\n  goto " + target(k, at) + ";\n";
+      return true;
+    case Op::ACCEPT:
+      c += "  p.accepted = true;\n  return true;\n";
+      return true;
+    case Op::NUMBER:
+      c += "  if (!compiled::number(p)) goto " + target(k, at) + ";\n  compiled::reached(p);\n";
+      return true;
+    case Op::TEXT:
+      c += "  if (!run_text(p, " + std::to_string(at) + ")) goto " + target(k, at) +
+           ";\n  compiled::reached(p);\n";
+      return true;
+    case Op::NAME:
+      c += "  if (!run_name(p, " + std::to_string(at) + ", " + std::to_string(e.size) +
+           ")) goto " + target(k, at) + ";\n  compiled::reached(p);\n";
+      return true;
+    case Op::EOL:
+      c += "  s = compiled::skip_blanks(p, p.position);\n  if (p.text[s] != 0) goto " +
+           target(k, at) + ";\n  p.position = s;\n  compiled::reached(p);\n";
+      return true;
+    case Op::KEYWORD: {
+      const std::size_t n = t_[at + 1];
+      const std::size_t m = t_[at + 2 + n];
+      const std::string to = target(k, at);
+      c += "  {\n    s = compiled::skip_blanks(p, p.position);\n";
+      std::string test;
+      bool never = false;
+      for (std::size_t i = 0; i < n; ++i) {
+        const uint8_t want = fold_upper(t_[at + 2 + i]);
+        const std::string ch = "p.text[s + " + std::to_string(i) + "]";
+        if (want == 0) never = true;  // the end of the text never matches
+        test += (i ? " ||\n        " : "") +
+                (want >= 'A' && want <= 'Z' ? "(" + ch + " & 0xDF) != " + character(want)
+                                            : ch + " != " + hex(want));
+      }
+      if (never) {
+        c += "    goto " + to + ";\n";
+      } else if (n > 0) {
+        c += "    if (" + test + ") goto " + to + ";\n";
+      }
+      if (m > 0) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(Token::KEYWORD), static_cast<uint8_t>(m)};
+        for (std::size_t i = 0; i < 2 * m; ++i) bytes.push_back(t_[at + 3 + n + i]);
+        c += tokens(at, bytes);
+        c += "    if (!compiled::put(p, kTokens, " + std::to_string(bytes.size()) + ")) goto " +
+             to + ";\n";
+      }
+      c += "    p.position = static_cast<uint16_t>(s + " + std::to_string(n) +
+           ");\n    compiled::reached(p);\n  }\n";
+      return true;
+    }
+    case Op::ACTION: {
+      const std::size_t n = t_[at + 1];
+      const uint16_t selector = n > 0 ? word(at + 2) : 0xFFFF;
+      const std::string to = target(k, at);
+      if (n > 0 && selector == kSkipWord) {
+        c += "  s = p.position;\n  while (compiled::kWordChar[p.text[s]]) ++s;\n"
+             "  p.position = s;\n  compiled::reached(p);\n";
+      } else if (n > 0 && selector == kEmitWords) {
+        std::vector<uint8_t> bytes;
+        for (std::size_t i = 1; i < n; ++i) {
+          bytes.push_back(t_[at + 2 + 2 * i]);
+          bytes.push_back(t_[at + 3 + 2 * i]);
+        }
+        if (!bytes.empty()) {
+          c += "  {\n" + tokens(at, bytes) + "    if (!compiled::put(p, kTokens, " +
+               std::to_string(bytes.size()) + ")) goto " + to + ";\n  }\n";
+        }
+      } else if (n >= 2 && selector == kCharRange) {
+        const unsigned low = word(at + 4) & 0xFF;
+        c += "  s = compiled::skip_blanks(p, p.position);\n  ch = fold_upper(p.text[s]);\n";
+        if (n == 2) {
+          c += "  if (ch != " + character(static_cast<uint8_t>(low)) + ") goto " + to + ";\n";
+        } else {
+          const unsigned high = word(at + 6) & 0xFF;
+          c += "  if (ch < " + character(static_cast<uint8_t>(low)) + " || ch > " +
+               character(static_cast<uint8_t>(high)) + ") goto " + to + ";\n";
+        }
+        c += "  p.position = s;\n  compiled::reached(p);\n";
+      } else {
+        c += "  goto " + to + ";  // an action that always fails\n";
+      }
+      return true;
+    }
+    case Op::CALL:
+    case Op::GROUP: {
+      const bool call = e.op == Op::CALL;
+      const Key callee{call ? word(at + 1) : at + 1, !call};
+      const int cost = call ? kCallCost : kGroupCost;
+      const std::string to = target(k, at);
+      const Entry& entry = program.entry(callee.first, callee.second);
+      used_.insert("fail");
+      c += "  {\n    b = budget - " + std::to_string(cost) + ";\n" + reject_entry(callee, to);
+      c += entry.nests ? "    if (!compiled::enter(p, " + name(callee) + ", " +
+                             std::to_string(callee.first) + ", " +
+                             (callee.second ? "true" : "false") + ", b)) goto " + to + ";\n"
+                       : "    if (!" + name(callee) + "(p, b)) goto " + to + ";\n";
+      c += "    if (p.aborted) goto fail;\n    if (p.accepted) return true;\n"
+           "    compiled::reached(p);\n  }\n";
+      return true;
+    }
+  }
+  return fails("an element the compiler does not know", at);
+}
+
+bool Compiler::activation(const Key& k) {
+  std::vector<Element> elements;
+  std::size_t last = 0;
+  if (!walk(k, &elements, &last)) return false;
+  used_.clear();
+  // The alternatives' first elements: the first, and the one after each ALT.
+  std::set<std::size_t> starts{k.first};
+  for (const Element& e : elements) {
+    if (e.op == Op::ALT && e.at + 1 < t_.size()) starts.insert(e.at + 1);
+  }
+  std::string body;
+  std::set<std::size_t> failure_blocks;
+  const std::vector<std::size_t> ordered(starts.begin(), starts.end());
+  for (const Element& e : elements) {
+    if (starts.count(e.at) != 0) {
+      body += "@@a" + std::to_string(e.at) + "\n";  // kept when jumped to
+      if (e.at == k.first) body += dispatch(k, ordered);
+      const Alternative& a = program.alternative(e.at);
+      if (a.rejects) {
+        const std::string to = target(k, e.at);
+        std::string second;
+        if (a.second != 0) {
+          second = a.second >= 'A' && a.second <= 'Z'
+                       ? " ||\n        (p.text[s + 1] & 0xDF) != " + character(a.second)
+                       : " ||\n        p.text[s + 1] != " + hex(a.second);
+        }
+        body += "  if (budget > " + std::to_string(a.depth) +
+                " + kBudgetFloor) {\n    s = compiled::skip_blanks(p, p.position);\n"
+                "    if (!compiled::in_set(" + set_name(set_of(a)) + ", p.text[s])" + second +
+                ") goto " + to + ";\n  }\n";
+      }
+      body += "@@e" + std::to_string(e.at) + "\n";
+    }
+    if (!element(k, e, last, &body)) return false;
+    const uint16_t found = program.step(e.at).on_failure;
+    if (found != kNoStop) failure_blocks.insert(found);
+  }
+  // What a failure leads to.
+  const std::string restore = k.second ? "  p.position = rp;\n  p.tvect.count = rc;\n"
+                                       : "  p.position = sp;\n  p.tvect.count = sc;\n";
+  for (const std::size_t found : failure_blocks) {
+    const std::string label = "f" + std::to_string(found);
+    if (used_.count(label) == 0) continue;
+    body += label + ":  // the next alternative or the group's end\n";
+    if (op(found) == Op::ALT) {
+      body += restore + "  if (p.aborted) goto fail;\n";
+      if (found + 1 < t_.size()) {
+        used_.insert("a" + std::to_string(found + 1));
+        body += "  goto a" + std::to_string(found + 1) + ";\n";
+      } else {
+        used_.insert("bad");
+        body += "  goto bad;\n";
+      }
+    } else {
+      if (found != last) return fails("a group body with two ends", found);
+      const unsigned minimum = t_[found + kEndgroupMin];
+      if (minimum > 0) {
+        body += "  if ((iterations & 0xFF) < " + std::to_string(minimum) + ") goto fail;\n";
+      }
+      body += restore + "  return true;\n";
+    }
+  }
+  if (used_.count("iterate") != 0) {
+    const unsigned maximum = t_[last + kEndgroupMax];
+    body += "iterate:\n";
+    if (maximum > 1) {  // the count after the first iteration is 1
+      used_.insert("a" + std::to_string(k.first));
+      body += "  ++iterations;\n  if ((iterations & 0xFF) < " + std::to_string(maximum) +
+              ") {\n    rp = p.position;\n    rc = p.tvect.count;\n    goto a" +
+              std::to_string(k.first) + ";\n  }\n";
+    }
+    body += "  return true;\n";
+  }
+  if (used_.count("bad") != 0) {
+    body += "bad:\n  abort_parse(p, kFailBadTable);\n  goto fail;\n";
+  }
+  body += "fail:\n  return compiled::fail(p, sp, sc);\n";
+  // The alternatives' labels, where something jumps to them.
+  std::string labelled;
+  for (std::size_t from = 0; from < body.size();) {
+    std::size_t to = body.find('\n', from);
+    if (to == std::string::npos) to = body.size();
+    const std::string line = body.substr(from, to - from);
+    if (line.rfind("@@", 0) != 0) {
+      labelled += line + "\n";
+    } else if (used_.count(line.substr(2)) != 0) {
+      labelled += line.substr(2) + ":\n";
+    }
+    from = to + 1;
+  }
+
+  std::string f = "// " + std::string(k.second ? "group body" : "node") + " at " +
+                  std::to_string(k.first) + "\nbool " + name(k) + "(Parse& p, int budget) {\n" +
+                  "  const uint16_t sp = p.position;\n  const uint16_t sc = p.tvect.count;\n";
+  if (k.second) {
+    f += "  [[maybe_unused]] uint16_t rp = sp;\n  [[maybe_unused]] uint16_t rc = sc;\n"
+         "  [[maybe_unused]] uint16_t iterations = 0;\n";
+  }
+  f += "  [[maybe_unused]] uint16_t s = 0;\n  [[maybe_unused]] uint8_t ch = 0;\n"
+       "  [[maybe_unused]] int b = 0;\n"
+       "  if (budget <= kBudgetFloor) {\n    abort_parse(p, kFailBudget);\n    goto fail;\n  }\n";
+  functions_ += f + labelled + "}\n\n";
+  return true;
+}
+
+bool Compiler::run(std::string_view entry, std::string_view source_name, std::string* code) {
+  if (t_.empty() || t_.size() > kProgramOffsets) return fails("a table of this size", t_.size());
+  program.start(t_, GRAMMAR_ACTION);
+  // The nodes: from the start, each after an END at group depth 0.
+  std::vector<std::size_t> nodes{0};
+  int depth = 0;
+  for (std::size_t at = 0; at < t_.size();) {
+    const Step& s = program.step(at);
+    if (s.size == 0) return fails("an element that cannot be decoded", at);
+    if (op(at) == Op::GROUP) ++depth;
+    if (op(at) == Op::ENDGROUP) --depth;
+    at += s.size;
+    if (op(at - s.size) == Op::END && depth == 0 && at < t_.size()) nodes.push_back(at);
+  }
+  for (const std::size_t node : nodes) want({node, false});
+  for (std::size_t i = 0; i < queue_.size(); ++i) {
+    const Key k = queue_[i];  // a copy: the walk adds to the queue
+    if (!activation(k)) return false;
+  }
+  std::string& c = *code;
+  c = "// Generated by gramcc from " + std::string(source_name) + ". Do not edit.\n";
+  c += "// " + std::to_string(nodes.size()) + " nodes, " + std::to_string(queue_.size()) +
+       " activations, " + std::to_string(sets_.size()) + " character sets\n\n";
+  c += "namespace {\n\n" + sets_code_ + "\n";
+  for (const Key& k : queue_) c += "bool " + name(k) + "(Parse& p, int budget);\n";
+  c += "\n" + functions_ + "}  // namespace\n\n";
+  c += "inline constexpr uint32_t " + std::string(entry) + "_table_size = " +
+       std::to_string(t_.size()) + ";\n";
+  char hash[16];
+  std::snprintf(hash, sizeof hash, "0x%08Xu", compiled::table_hash(t_.data(), t_.size()));
+  c += "inline constexpr uint32_t " + std::string(entry) + "_table_hash = " + hash + ";\n\n";
+  c += "bool " + std::string(entry) + "(Parse& p, uint16_t start_node, bool* success) {\n"
+       "  switch (start_node) {\n";
+  for (const std::size_t node : nodes) {
+    c += "    case " + std::to_string(node) + ":\n      *success = n" + std::to_string(node) +
+         "(p, kBudgetStart);\n      return true;\n";
+  }
+  c += "    default:\n      return false;\n  }\n}\n";
+  return true;
+}
+
+}  // namespace
+
+bool compile_table(std::span<const uint8_t> table, std::string_view entry,
+                   std::string_view source_name, std::string* code, std::string* error) {
+  Compiler compiler(table, error);
+  return compiler.run(entry, source_name, code);
+}

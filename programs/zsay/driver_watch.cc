@@ -1,0 +1,99 @@
+// zsay's connection of its own to the voice driver.
+#include "programs/zsay/driver_watch.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "library/host_posix.h"
+#include "library/voice_wire.h"
+
+namespace {
+
+int connect_driver_socket(std::string* path) {
+  VoiceSocketPath place{};
+  if (voice_socket_path(false, &place) != VoicePlace::kFound) {
+    return -1;
+  }
+  if (path != nullptr) {
+    *path = place.data();
+  }
+  return connect_voice_socket(place.data());
+}
+
+// One call on fd: the answer word, or false when none came within wait_ms (-1: no
+// limit) or the connection ended.
+bool call(int fd, VoiceFunction function, int wait_ms, uint16_t* word) {
+  const auto byte = static_cast<uint8_t>(function);
+  if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {
+    return false;
+  }
+  std::array<uint8_t, kVoiceReplySize> answer{};
+  size_t got = 0;
+  while (got < answer.size()) {
+    pollfd request{fd, POLLIN, 0};
+    const int ready = ::poll(&request, 1, wait_ms);
+    if (ready <= 0) {
+      return false;
+    }
+    const ssize_t n = ::recv(fd, answer.data() + got, answer.size() - got, 0);
+    if (n <= 0) {
+      return false;
+    }
+    got += static_cast<size_t>(n);
+  }
+  *word = decode_voice_word(answer);
+  return true;
+}
+
+}  // namespace
+
+DriverState probe_driver(int wait_ms) {
+  const int fd = connect_driver_socket(nullptr);
+  if (fd < 0) {
+    return DriverState::kNone;
+  }
+  uint16_t word = 0;
+  const bool answered = call(fd, VoiceFunction::IDENTIFY, wait_ms, &word);
+  ::close(fd);
+  if (!answered) {
+    return DriverState::kSilent;
+  }
+  return word == kVoiceIdentification ? DriverState::kAnswers : DriverState::kNotADriver;
+}
+
+bool DriverWatch::start() {
+  stop();
+  fd_ = connect_driver_socket(nullptr);
+  return fd_ >= 0;
+}
+
+bool DriverWatch::gone() const {
+  if (fd_ < 0) {
+    return false;
+  }
+  pollfd request{fd_, POLLIN, 0};
+  return ::poll(&request, 1, 0) > 0;
+}
+
+void DriverWatch::stop() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+DriverState release_resident_driver(std::string* path) {
+  const int fd = connect_driver_socket(path);
+  if (fd < 0) {
+    return DriverState::kNone;
+  }
+  uint16_t word = 0;
+  const bool answered = call(fd, VoiceFunction::RELEASE, -1, &word);
+  ::close(fd);
+  return answered ? DriverState::kAnswers : DriverState::kSilent;
+}

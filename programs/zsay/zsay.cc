@@ -1,0 +1,637 @@
+// zsay: a host program for the speech module. Loads zedera.so, opens it (which
+// starts the voice driver program when none is resident), and speaks its arguments
+// or, without them, standard input line by line.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <getopt.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "library/disc.h"
+#include "library/host_posix.h"
+#include "programs/zsay/capture.h"
+#include "programs/zsay/driver_watch.h"
+#include "programs/zsay/normalise.h"
+#include "programs/zsay/pieces.h"
+#include "programs/zsay/private_folder.h"
+#include "programs/zsay/transliterate.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: zsay [options] [text ...]\n"
+    "Speaks the text, or standard input line by line, through the speech module.\n"
+    "  -f, --file FILE              read the text from FILE, line by line (- is standard\n"
+    "                               input)\n"
+    "  -x, --phonemes               print what the module sends for each word instead of\n"
+    "                               speaking: one line per line of text; needs no audio\n"
+    "                               and starts no driver\n"
+    "      --raw                    hand the text to the module as it is: no figures,\n"
+    "                               abbreviations or UTF-8 turned into plain words\n"
+    "  -e, --exceptions FILE        load this exception file (instead of the default one)\n"
+    "  -E, --no-default-exceptions  load no default exception file\n"
+    "  -r, --rate N                 speech rate, 0-65535 (VOICE.EXE: words per minute,\n"
+    "                               80-450; 0 normal)\n"
+    "  -p, --pitch N                pitch, 0-65535 (VOICE.EXE: 0-100; 50 normal)\n"
+    "  -P, --phonetic               the text is in the driver's phoneme codes\n"
+    "  -d, --driver PATH            driver program to start when none is resident\n"
+    "                               (default: VOICE.EXE in zsay's library folder)\n"
+    "  -m, --module PATH            the speech module (default: zedera.so in zsay's\n"
+    "                               library folder)\n"
+    "  -w, --wav FILE               the driver started for zsay writes the speech to FILE\n"
+    "      --stdout                 ... to standard output, once it is made (also -w -)\n"
+    "  -j, --journal FILE           the driver started for zsay journals its calls to FILE\n"
+    "  -h, --help                   show this help and exit\n"
+    "      --release                end the resident voice driver (once no other program\n"
+    "                               uses it) and exit; 3 when none is resident\n"
+    "      --version                show the version and exit\n"
+    "Exit codes: 0 spoken, 1 usage error, 2 module not loaded, 3 no voice driver could be\n"
+    "opened (the driver says why, such as no audio device), 4 exception file not loaded,\n"
+    "5 interrupted, 6 the text file could not be read or the WAV not written out,\n"
+    "7 the voice driver went away or stopped answering before the text was spoken.\n";
+
+enum Exit {
+  kSpoken = 0,
+  kUsageError = 1,
+  kNoModule = 2,
+  kNoDriver = 3,
+  kNoExceptions = 4,
+  kInterrupted = 5,
+  kFileTrouble = 6,
+  kDriverLost = 7
+};
+
+// The exception file a build may ship in zsay's library folder; loaded when present,
+// unless -E or -e is given.
+constexpr char kDefaultExceptionFile[] = "english.exc";
+// A driver program that cannot exist, for --phonemes.
+constexpr char kNoDriverProgram[] = "/dev/null/VOICE.EXE";
+// The module keeps 81 characters of a driver program name.
+constexpr size_t kDriverPathLimit = 81;
+
+struct Options {
+  std::string exceptions;
+  bool default_exceptions = true;
+  bool rate_given = false;
+  uint16_t rate = 0;
+  bool pitch_given = false;
+  uint16_t pitch = 0;
+  bool phonetic = false;
+  std::string driver;
+  std::string module;
+  std::string wav;
+  bool to_stdout = false;  // --stdout or -w -
+  bool release = false;    // --release: end the resident driver
+  std::string journal;
+  std::string text_file;  // -f; "-" is standard input
+  bool raw = false;
+  bool phonemes = false;  // -x
+  std::vector<std::string> words;
+};
+
+// The module's eight entries, found by name.
+struct Module {
+  void* handle = nullptr;
+  void (*talk)(const char*) = nullptr;
+  void (*phonetic)(const char*) = nullptr;
+  void (*open_talk)(uint16_t*) = nullptr;
+  void (*close_talk)() = nullptr;
+  void (*load_exception)(uint16_t*, const char*) = nullptr;
+  void (*set_vrate)(const uint16_t*) = nullptr;
+  void (*set_vpitch)(const uint16_t*) = nullptr;
+  void (*set_vname)(const char*) = nullptr;
+};
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void on_signal(int) { interrupted = 1; }
+
+std::string own_directory() {
+  std::array<char, 4096> path{};
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) {
+    return ".";
+  }
+  const std::string exe(path.data(), static_cast<size_t>(n));
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : exe.substr(0, slash));
+}
+
+bool file_exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The library folder, which holds zedera.so, VOICE.EXE and english.exc: zsay's own
+// folder when the module is there (a build tree), else the installed folder reached
+// from zsay's bin/ (resolved, so the driver's name stays short for the module).
+std::string library_directory() {
+  const std::string here = own_directory();
+  if (file_exists(here + "/zedera.so")) {
+    return here;
+  }
+  const std::string installed = here + "/" + ZSAY_ZEDERADIR_FROM_BINDIR;
+  char* resolved = ::realpath(installed.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return installed;
+  }
+  std::string folder(resolved);
+  std::free(resolved);
+  return folder;
+}
+
+bool parse_word(const char* text, uint16_t* value) {
+  char* end = nullptr;
+  errno = 0;
+  // Decimal only: "010" is ten, "08" eight.
+  const unsigned long number = std::strtoul(text, &end, 10);
+  if (errno != 0 || text[0] < '0' || text[0] > '9' || *end != '\0' || number > 0xFFFF) {
+    return false;
+  }
+  *value = static_cast<uint16_t>(number);
+  return true;
+}
+
+// Options with a long name only.
+constexpr int kRawOption = 256;
+constexpr int kVersionOption = 257;
+constexpr int kStdoutOption = 258;
+constexpr int kReleaseOption = 259;
+
+// False after a usage error (reported); *help for --help, *version for --version.
+bool parse_options(int argc, char** argv, Options* options, bool* help, bool* version) {
+  static const option kLong[] = {{"exceptions", required_argument, nullptr, 'e'},
+                                 {"no-default-exceptions", no_argument, nullptr, 'E'},
+                                 {"rate", required_argument, nullptr, 'r'},
+                                 {"pitch", required_argument, nullptr, 'p'},
+                                 {"phonetic", no_argument, nullptr, 'P'},
+                                 {"driver", required_argument, nullptr, 'd'},
+                                 {"module", required_argument, nullptr, 'm'},
+                                 {"wav", required_argument, nullptr, 'w'},
+                                 {"stdout", no_argument, nullptr, kStdoutOption},
+                                 {"release", no_argument, nullptr, kReleaseOption},
+                                 {"journal", required_argument, nullptr, 'j'},
+                                 {"file", required_argument, nullptr, 'f'},
+                                 {"phonemes", no_argument, nullptr, 'x'},
+                                 {"raw", no_argument, nullptr, kRawOption},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {"version", no_argument, nullptr, kVersionOption},
+                                 {nullptr, 0, nullptr, 0}};
+  int c = 0;
+  while ((c = ::getopt_long(argc, argv, "+e:Er:p:Pd:m:w:j:f:xh", kLong, nullptr)) != -1) {
+    switch (c) {
+      case 'e':
+        options->exceptions = optarg;
+        break;
+      case 'E':
+        options->default_exceptions = false;
+        break;
+      case 'r':
+      case 'p': {
+        uint16_t value = 0;
+        if (!parse_word(optarg, &value)) {
+          std::cerr << "zsay: the " << (c == 'r' ? "rate" : "pitch")
+                    << " must be a number from 0 to 65535, not \"" << optarg << "\"\n";
+          return false;
+        }
+        (c == 'r' ? options->rate : options->pitch) = value;
+        (c == 'r' ? options->rate_given : options->pitch_given) = true;
+        break;
+      }
+      case 'P':
+        options->phonetic = true;
+        break;
+      case 'd':
+        options->driver = optarg;
+        break;
+      case 'm':
+        options->module = optarg;
+        break;
+      case 'w':
+        options->wav = optarg;
+        options->to_stdout = options->to_stdout || options->wav == "-";
+        break;
+      case kReleaseOption:
+        options->release = true;
+        break;
+      case kStdoutOption:
+        options->to_stdout = true;
+        break;
+      case 'j':
+        options->journal = optarg;
+        break;
+      case 'f':
+        options->text_file = optarg;
+        break;
+      case 'x':
+        options->phonemes = true;
+        break;
+      case kRawOption:
+        options->raw = true;
+        break;
+      case 'h':
+        *help = true;
+        return true;
+      case kVersionOption:
+        *version = true;
+        return true;
+      default:
+        std::cerr << kUsage;
+        return false;
+    }
+  }
+  for (int i = optind; i < argc; ++i) {
+    options->words.emplace_back(argv[i]);
+  }
+  if (!options->text_file.empty() && !options->words.empty()) {
+    std::cerr << "zsay: give the text as arguments or with --file, not both\n";
+    return false;
+  }
+  if (options->to_stdout && !options->wav.empty() && options->wav != "-") {
+    std::cerr << "zsay: the speech goes either to --wav " << options->wav
+              << " or to --stdout, not both\n";
+    return false;
+  }
+  if (options->phonemes &&
+      (!options->wav.empty() || options->to_stdout || !options->journal.empty())) {
+    std::cerr << "zsay: --phonemes starts no driver, so --wav, --stdout and --journal cannot go "
+                 "with it\n";
+    return false;
+  }
+  return true;
+}
+
+bool load_module(const std::string& path, Module* module, std::string* error) {
+  module->handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module->handle == nullptr) {
+    *error = ::dlerror();
+    return false;
+  }
+  bool complete = true;
+  auto find = [&](const char* name, auto* entry) {
+    void* symbol = ::dlsym(module->handle, name);
+    if (symbol == nullptr) {
+      *error += std::string(error->empty() ? "" : ", ") + name + " is missing";
+      complete = false;
+    }
+    *entry = reinterpret_cast<std::remove_pointer_t<decltype(entry)>>(symbol);
+  };
+  find("FAR_TALK", &module->talk);
+  find("FAR_PHONETIC", &module->phonetic);
+  find("FAR_OPEN_TALK", &module->open_talk);
+  find("FAR_CLOSE_TALK", &module->close_talk);
+  find("FAR_LOAD_EXCEPTION", &module->load_exception);
+  find("FAR_SET_VRATE", &module->set_vrate);
+  find("FAR_SET_VPITCH", &module->set_vpitch);
+  find("FAR_SET_VNAME", &module->set_vname);
+  return complete;
+}
+
+std::string dos_error_text(uint16_t code) {
+  std::array<char, 64> text{};
+  ERROR_TEXT(static_cast<int16_t>(code), text.data(), static_cast<uint16_t>(text.size()));
+  return text.data();
+}
+
+// Copies a file to standard output; false, with the reason, when it cannot.
+bool copy_to_stdout(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::array<char, 1 << 16> block{};
+  bool copied = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      copied = n == 0;
+      break;
+    }
+    for (ssize_t written = 0; copied && written < n;) {
+      const ssize_t w =
+          ::write(STDOUT_FILENO, block.data() + written, static_cast<size_t>(n - written));
+      if (w < 0 && errno == EINTR) {
+        continue;
+      }
+      copied = w > 0;
+      written += w > 0 ? w : 0;
+    }
+    if (!copied) {
+      break;
+    }
+  }
+  if (!copied) {
+    *error = std::strerror(errno);
+  }
+  ::close(fd);
+  return copied;
+}
+
+// Loads one exception file; false (reported) when the module gives a DOS error.
+bool load_exceptions(const Module& module, const std::string& file) {
+  uint16_t result = 0;
+  module.load_exception(&result, file.c_str());
+  if (result != 0) {
+    std::cerr << "zsay: cannot load the exception file " << file << ": " << dos_error_text(result)
+              << " (DOS error " << result << ")\n";
+    return false;
+  }
+  return true;
+}
+
+enum class Spoken { kAll, kInterrupted, kDriverLost };
+
+// Hands one line to the module in pieces, normalised unless --raw. Stops when a
+// signal came or the driver has gone; *unspoken is then the text from the piece that
+// may not have been spoken on.
+Spoken speak_line(const Module& module, const std::string& line, const Options& options,
+                  const DriverWatch& watch, std::string* unspoken) {
+  std::string text = line;
+  if (!options.raw) {
+    // Phoneme codes are not English: they are only brought to 7 bits.
+    text = options.phonetic ? transliterate(line) : normalise(line);
+  }
+  const std::vector<std::string> pieces = cut_pieces(text);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (interrupted) {
+      return Spoken::kInterrupted;
+    }
+    if (options.phonetic) {
+      module.phonetic(pieces[i].c_str());
+    } else {
+      module.talk(pieces[i].c_str());
+    }
+    // A call the driver could not take is not reported by the module: a driver that
+    // has gone is seen on zsay's own connection.
+    if (interrupted || watch.gone()) {
+      unspoken->clear();
+      for (size_t j = i; j < pieces.size(); ++j) {
+        *unspoken += pieces[j];
+      }
+      return interrupted ? Spoken::kInterrupted : Spoken::kDriverLost;
+    }
+  }
+  return Spoken::kAll;
+}
+
+// With --phonemes, the line of what the module sent since the last one.
+void print_phonemes(PhonemeCapture* capture) {
+  if (capture != nullptr) {
+    std::cout << phoneme_line(capture->take()) << std::endl;
+  }
+}
+
+// Why an open failed, as the socket shows it.
+void report_failed_open(const std::string& driver) {
+  constexpr int kProbeMs = 1000;
+  switch (probe_driver(kProbeMs)) {
+    case DriverState::kSilent:
+      std::cerr << "zsay: a voice driver is resident but does not answer (is it stopped?)\n";
+      return;
+    case DriverState::kNotADriver:
+      std::cerr << "zsay: what listens on the voice socket does not answer as a voice driver\n";
+      return;
+    case DriverState::kNone:
+    case DriverState::kAnswers:
+      break;
+  }
+  std::cerr << "zsay: no voice driver could be opened (none is resident, and " << driver
+            << " did not start one); --wav FILE writes the speech to a file instead\n";
+}
+
+// After a signal: whether the driver is still answering. When it is, the module is
+// linked to it again (a call cut short by the signal left the link given up), so
+// that closing releases a driver the module started; when not, the message says so.
+void after_interruption(const Module& module) {
+  constexpr int kProbeMs = 1000;
+  const DriverState state = probe_driver(kProbeMs);
+  if (state == DriverState::kSilent) {
+    std::cerr << "zsay: the voice driver does not answer (is it stopped?)\n";
+  } else if (state == DriverState::kAnswers) {
+    uint16_t result = 0;
+    module.open_talk(&result);
+  }
+}
+
+// Everything after the module is loaded; the caller closes it on every path.
+// input is the text when no words were given; capture is set for --phonemes, whose
+// output line follows each line of text.
+int speak(const Module& module, const Options& options, const std::string& driver,
+          std::istream& input, PhonemeCapture* capture) {
+  module.set_vname(driver.c_str());
+  uint16_t result = 0;
+  module.open_talk(&result);
+  if (result != 0 && capture != nullptr) {
+    std::cerr << "zsay: the speech module did not answer on zsay's own socket "
+              << capture->socket_path() << "\n";
+    return kNoDriver;
+  }
+  if (result != 0) {
+    report_failed_open(driver);
+    return kNoDriver;
+  }
+  DriverWatch watch;
+  watch.start();
+  // Opening emptied the dictionary; a file of the user replaces the default one.
+  if (!options.exceptions.empty()) {
+    if (!load_exceptions(module, options.exceptions)) {
+      return kNoExceptions;
+    }
+  } else if (options.default_exceptions) {
+    const std::string shipped = library_directory() + "/" + kDefaultExceptionFile;
+    if (file_exists(shipped) && !load_exceptions(module, shipped)) {
+      return kNoExceptions;
+    }
+  }
+  if (options.rate_given) {
+    module.set_vrate(&options.rate);
+  }
+  if (options.pitch_given) {
+    module.set_vpitch(&options.pitch);
+  }
+  std::string unspoken;
+  Spoken spoken = Spoken::kAll;
+  size_t line_number = 0;
+  bool more_lines = false;
+  if (!options.words.empty()) {
+    std::string line;
+    for (const std::string& word : options.words) {
+      line += (line.empty() ? "" : " ") + word;
+    }
+    spoken = speak_line(module, line, options, watch, &unspoken);
+    print_phonemes(capture);
+  } else {
+    std::string line;
+    while (spoken == Spoken::kAll && !interrupted && std::getline(input, line)) {
+      ++line_number;
+      spoken = speak_line(module, line, options, watch, &unspoken);
+      print_phonemes(capture);
+    }
+    more_lines = spoken == Spoken::kDriverLost && input.peek() != std::char_traits<char>::eof();
+  }
+  if (spoken == Spoken::kDriverLost) {
+    std::cerr << "zsay: the voice driver went away; not spoken: \"" << unspoken << "\"";
+    if (line_number > 0) {
+      std::cerr << " (line " << line_number << ")"
+                << (more_lines ? " and every line after it" : "");
+    }
+    std::cerr << "\n";
+    return kDriverLost;
+  }
+  if (interrupted) {
+    watch.stop();
+    after_interruption(module);
+    return kInterrupted;
+  }
+  return kSpoken;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  open_standard_descriptors();
+  Options options;
+  bool help = false;
+  bool version = false;
+  if (!parse_options(argc, argv, &options, &help, &version)) {
+    return kUsageError;
+  }
+  if (help) {
+    std::cout << kUsage;
+    return kSpoken;
+  }
+  if (version) {
+    std::cout << "zsay (taviq) " << TAVIQ_VERSION << "\n";
+    return kSpoken;
+  }
+  if (options.release) {
+    std::string path;
+    const DriverState state = release_resident_driver(&path);
+    if (state == DriverState::kNone) {
+      std::cerr << "zsay: no voice driver is resident" << (path.empty() ? "" : " at " + path)
+                << "\n";
+      return kNoDriver;
+    }
+    if (state != DriverState::kAnswers) {
+      std::cerr << "zsay: the voice driver at " << path << " did not answer the release\n";
+      return kDriverLost;
+    }
+    return kSpoken;
+  }
+  // The text file is opened first, so a wrong name starts no driver.
+  std::ifstream text_file;
+  if (!options.text_file.empty() && options.text_file != "-") {
+    text_file.open(options.text_file, std::ios::binary);
+    if (!text_file) {
+      std::cerr << "zsay: cannot read " << options.text_file << ": " << std::strerror(errno)
+                << "\n";
+      return kFileTrouble;
+    }
+  }
+  std::string error;
+  // --phonemes: the module talks to zsay's own socket, and the driver it would start
+  // when it finds none can never exist (a file below a device).
+  PhonemeCapture capture;
+  if (options.phonemes) {
+    if (!capture.start(&error)) {
+      std::cerr << "zsay: " << error << "\n";
+      return kNoDriver;
+    }
+    ::setenv("ZEDERA_VOICE_SOCKET", capture.socket_path().c_str(), 1);
+    options.driver = kNoDriverProgram;
+  }
+  const std::string here = library_directory();
+  const std::string module_path = options.module.empty() ? here + "/zedera.so" : options.module;
+  const std::string driver = options.driver.empty() ? here + "/VOICE.EXE" : options.driver;
+  if (driver.size() > kDriverPathLimit) {
+    std::cerr << "zsay: the driver program's path is longer than " << kDriverPathLimit
+              << " characters, which the module cannot hold: " << driver << "\n";
+    return kUsageError;
+  }
+  // --stdout: the driver writes a file of zsay's own, which is copied out once the
+  // driver's release has finished it (a WAV header needs the length of the sound).
+  PrivateFolder wav_folder;
+  if (options.to_stdout) {
+    if (::isatty(STDOUT_FILENO)) {
+      std::cerr << "zsay: standard output is a terminal; send the WAV to a player (zsay "
+                   "--stdout TEXT | aplay) or to a file with --wav FILE\n";
+      return kUsageError;
+    }
+    if (!wav_folder.make("zsay-wav-", &error)) {
+      std::cerr << "zsay: " << error << "\n";
+      return kFileTrouble;
+    }
+    options.wav = wav_folder.file("speech.wav");
+  }
+  // A WAV file or a journal comes from a driver of zsay's own: it listens on a socket
+  // in a private folder, inherits zsay's environment (which tells it where to write)
+  // and ends when zsay has gone, however zsay ends. Other speech goes to the user's
+  // resident driver, started when there is none.
+  PrivateFolder voice_folder;
+  if (!options.wav.empty() || !options.journal.empty()) {
+    if (!voice_folder.make("zsay-voice-", &error)) {
+      std::cerr << "zsay: " << error << "\n";
+      return kNoDriver;
+    }
+    ::setenv("ZEDERA_VOICE_SOCKET", voice_folder.file("socket").c_str(), 1);
+    ::setenv("ZEDERA_VOICE_PRIVATE", "1", 1);
+    if (!options.wav.empty()) {
+      ::setenv("ZEDERA_VOICE_WAV", options.wav.c_str(), 1);
+    }
+    if (!options.journal.empty()) {
+      ::setenv("ZEDERA_VOICE_JOURNAL", options.journal.c_str(), 1);
+    }
+  } else if (!options.phonemes) {
+    ::unsetenv("ZEDERA_VOICE_PRIVATE");
+    VoiceSocketPath place{};
+    const VoicePlace found = voice_socket_path(false, &place);
+    if (found != VoicePlace::kFound) {
+      std::cerr << "zsay: no voice driver can be reached at " << place.data() << ": "
+                << voice_place_text(found) << "\n";
+      return kNoDriver;
+    }
+  }
+
+  Module module;
+  if (!load_module(module_path, &module, &error)) {
+    std::cerr << "zsay: cannot load the speech module " << module_path << ": " << error << "\n";
+    return kNoModule;
+  }
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    ::sigaction(signal_number, &action, nullptr);  // no SA_RESTART: a read ends early
+  }
+  const int code = speak(module, options, driver, text_file.is_open() ? text_file : std::cin,
+                         options.phonemes ? &capture : nullptr);
+  module.close_talk();  // releases a driver the module started
+  if (code == kInterrupted) {
+    std::cerr << "zsay: interrupted\n";
+  }
+  if (options.to_stdout && (code == kSpoken || code == kInterrupted) &&
+      !copy_to_stdout(options.wav, &error)) {
+    std::cerr << "zsay: cannot write the WAV to standard output: " << error << "\n";
+    return kFileTrouble;
+  }
+  return code;
+}
