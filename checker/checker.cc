@@ -19,8 +19,8 @@
 #include "compiler/state.h"
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
-#include "grammar/table_format.h"
 #include "grammar/statements.h"
+#include "grammar/table_format.h"
 
 namespace checker {
 
@@ -60,11 +60,16 @@ const char* keyword_of(uint16_t code) {
     const char* word;
   };
   static constexpr Keyword kKeywords[] = {
-      {kElse, "ELSE"},   {kElseWithStatement, "ELSE"}, {kEndi, "ENDIF"},   {kUnti, "UNTIL"},
-      {kEndw, "ENDWHILE"}, {kEndf, "ENDFOR"},           {kEnds, "ENDSWITCH"}, {kCase, "CASE"},
-      {kDefa, "DEFAULT"},  {kEndc, "ENDCASE"},          {kGoto, "GOTO"},    {kGosu, "GOSUB"},
-      {kOn, "ON"},         {kWope, "WOPEN"},            {kIf, "IF"},        {kDo, "DO"},
-      {kWhil, "WHILE"},    {kFor, "FOR"},               {kSwit, "SWITCH"},
+      {kElse, "ELSE"},      {kElseWithStatement, "ELSE"},
+      {kEndi, "ENDIF"},     {kUnti, "UNTIL"},
+      {kEndw, "ENDWHILE"},  {kEndf, "ENDFOR"},
+      {kEnds, "ENDSWITCH"}, {kCase, "CASE"},
+      {kDefa, "DEFAULT"},   {kEndc, "ENDCASE"},
+      {kGoto, "GOTO"},      {kGosu, "GOSUB"},
+      {kOn, "ON"},          {kWope, "WOPEN"},
+      {kIf, "IF"},          {kDo, "DO"},
+      {kWhil, "WHILE"},     {kFor, "FOR"},
+      {kSwit, "SWITCH"},
   };
   for (const Keyword& keyword : kKeywords) {
     if (keyword.code == code) return keyword.word;
@@ -133,8 +138,8 @@ class Check {
   }
   Related domain_note(int32_t index) const {
     const DomainSpan& span = domains_[static_cast<size_t>(index)];
-    return Related{span.at,
-                   std::string("the ") + checks_detail::domain_word(span.type) + " domain opens here"};
+    return Related{span.at, std::string("the ") + checks_detail::domain_word(span.type) +
+                                " domain opens here"};
   }
   int32_t innermost() const { return domain_depth > 0 ? open_[domain_depth - 1u] : kNone; }
   std::string domain_words(int32_t index) const {
@@ -158,7 +163,7 @@ class Check {
   LineFindings sink_;
   std::vector<Finding> findings_;
   std::vector<DomainSpan> domains_;
-  std::array<int32_t, kDomainCapacity> open_{};  // domains_ index of each open domain
+  std::array<int32_t, kDomainCapacity> open_{};         // domains_ index of each open domain
   std::unordered_map<std::string, LabelPlace> labels_;  // first definitions by name
   std::vector<Reference> references_;
   Position transfer_at_;  // the statement that last set the unreachable flag
@@ -174,11 +179,11 @@ CheckResult Check::run() {
     ++run_counters.lines;
     uint16_t result = 0;
     bool comment = false;
-    const bool parsed =
-        options_.parse_cache != nullptr
-            ? options_.parse_cache->parse(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, &result)
-            : PARSE_STATEMENT(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, script_grammar(), 0,
-                              &result);
+    const bool parsed = options_.parse_cache != nullptr
+                            ? options_.parse_cache->parse(line_buffer.data(), tvect.bytes.data(),
+                                                          kTvectCapacity, &result)
+                            : PARSE_STATEMENT(line_buffer.data(), tvect.bytes.data(),
+                                              kTvectCapacity, script_grammar(), 0, &result);
     if (parsed) {
       tvect.length = result;
       comment = tvect_word(0) == kStatementHead && tvect_word(2) == kCommentCode;
@@ -192,12 +197,12 @@ CheckResult Check::run() {
   end_of_file();
   CheckResult result;
   result.line_starts = reader_.line_starts();
-  result.findings = options_.suppress ? suppressions_.apply(std::move(findings_)) : std::move(findings_);
-  std::stable_sort(result.findings.begin(), result.findings.end(),
-                   [](const Finding& a, const Finding& b) {
-                     return a.at.line != b.at.line ? a.at.line < b.at.line
-                                                   : a.at.column < b.at.column;
-                   });
+  result.findings =
+      options_.suppress ? suppressions_.apply(std::move(findings_)) : std::move(findings_);
+  std::stable_sort(
+      result.findings.begin(), result.findings.end(), [](const Finding& a, const Finding& b) {
+        return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+      });
   return result;
 }
 
@@ -316,8 +321,8 @@ void Check::finding_of(const ::Finding& finding) {
           .related.push_back(Related{transfer_at_, "control leaves here"});
       break;
     case FindingKind::kDuplicateLabel: {
-      Finding& added =
-          add_classic(Code::TQ202, here(0), "duplicate label " + quoted_name(finding.label), classic);
+      Finding& added = add_classic(Code::TQ202, here(0),
+                                   "duplicate label " + quoted_name(finding.label), classic);
       const auto first = labels_.find(name_text(finding.label));
       if (first != labels_.end()) {
         added.message += ": first defined on line " + number_text(first->second.at.line);
@@ -326,10 +331,10 @@ void Check::finding_of(const ::Finding& finding) {
       break;
     }
     case FindingKind::kLabelInDomain:
-      add_classic(Code::TQ203, here(0),
-                  "label " + quoted_name(finding.label) + " is inside the " +
-                      domain_words(innermost()),
-                  classic)
+      add_classic(
+          Code::TQ203, here(0),
+          "label " + quoted_name(finding.label) + " is inside the " + domain_words(innermost()),
+          classic)
           .related.push_back(domain_note(innermost()));
       break;
     case FindingKind::kOverlappedDomain:
@@ -342,22 +347,24 @@ void Check::finding_of(const ::Finding& finding) {
           .related.push_back(domain_note(innermost()));
       break;
     case FindingKind::kDomainUnderflow:
-      add_classic(Code::TQ302, here(0),
-                  std::string(keyword_of(finding.statement_code)) + " finds no open domain to close",
-                  classic);
+      add_classic(
+          Code::TQ302, here(0),
+          std::string(keyword_of(finding.statement_code)) + " finds no open domain to close",
+          classic);
       break;
     case FindingKind::kDomainOverflow:
-      add_classic(Code::TQ303, here(0),
-                  std::string(keyword_of(finding.statement_code)) +
-                      " opens more than 20 nested domains",
-                  classic);
+      add_classic(
+          Code::TQ303, here(0),
+          std::string(keyword_of(finding.statement_code)) + " opens more than 20 nested domains",
+          classic);
       break;
     case FindingKind::kInvalidVariableNumber: {
       static constexpr const char* kBanks[] = {"numeric", "string", "dynamic string"};
       static constexpr char kLetters[] = {'N', 'S', 'V'};
       const uint8_t kind = finding.variable_kind % 3;
       const char letter = kLetters[kind];
-      const uint16_t position = variable_column(line_buffer.data(), letter, finding.variable_number);
+      const uint16_t position =
+          variable_column(line_buffer.data(), letter, finding.variable_number);
       add_classic(Code::TQ401, here(position),
                   std::string("variable ") + letter + number_text(finding.variable_number) +
                       " out of range: " + kBanks[kind] + " variables are " + letter + "0 to " +

@@ -46,8 +46,14 @@ TEST(SourceReader, EachLineEndEndsOneLine) {
       {"an lf inside a line beside its cr", "AB\n\rC\r", "1:AB|2:C|"},
       {"empty lines", "\r\n\r\n\n", "1:|2:|3:(lf)|"},
       {"last line without end", "A\r\nB", "1:A|2:B|"},
-      {"ctrl-z ends the text", "A\r\nB\x1a" "C\r\n", "1:A|2:B|"},
-      {"ctrl-z at a line start", "A\r\n\x1a" "B", "1:A|"},
+      {"ctrl-z ends the text",
+       "A\r\nB\x1a"
+       "C\r\n",
+       "1:A|2:B|"},
+      {"ctrl-z at a line start",
+       "A\r\n\x1a"
+       "B",
+       "1:A|"},
       {"tabs to stops of 8", "ab\tc\r", "1:ab      c|"},
       {"empty file", "", ""},
   };
@@ -96,7 +102,8 @@ TEST(Codes, EachExampleGivesItsCode) {
     const std::string script = checker::example_script(info);
     const checker::CheckResult result = checker::check_script(bytes_of(script));
     bool found = false;
-    for (const checker::Finding& finding : result.findings) found = found || finding.code == info.code;
+    for (const checker::Finding& finding : result.findings)
+      found = found || finding.code == info.code;
     EXPECT_TRUE(found);
   }
 }

@@ -38,7 +38,7 @@ enum class Code : uint8_t {
 
 struct CodeInfo {
   Code code;
-  const char* id;       // "TQ101"
+  const char* id;  // "TQ101"
   Severity severity;
   const char* name;     // a short name in kebab case, for SARIF rules
   const char* summary;  // one sentence
@@ -50,23 +50,20 @@ struct CodeInfo {
 
 inline constexpr CodeInfo kCodes[] = {
     {Code::TQ101, "TQ101", Severity::kError, "syntax-error",
-     "The line does not fit the script grammar.",
-     "MESSAGE \"hello\" world"},
+     "The line does not fit the script grammar.", "MESSAGE \"hello\" world"},
     {Code::TQ102, "TQ102", Severity::kError, "rejected-option",
-     "The SET option is recognised and rejected by the grammar.",
-     "SET HOST"},
+     "The SET option is recognised and rejected by the grammar.", "SET HOST"},
     {Code::TQ103, "TQ103", Severity::kError, "statement-too-deep",
      "The statement nests too deeply for the parser's budget.",
      "N1 = ((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))"},
     {Code::TQ104, "TQ104", Severity::kError, "statement-too-long",
      "The statement's tokens do not fit the 256-byte token vector; taviq drops the line.",
-     "IF N1 EQ 1 AND N2 EQ 2 AND N3 EQ 3 AND N4 EQ 4 AND N5 EQ 5 AND N6 EQ 6 AND N7 EQ 7 AND N8 EQ 8 AND ZERO 1 AND ZERO 1 AND ZERO 1 GOTO ABCDEFGH"},
+     "IF N1 EQ 1 AND N2 EQ 2 AND N3 EQ 3 AND N4 EQ 4 AND N5 EQ 5 AND N6 EQ 6 AND N7 EQ 7 AND N8 EQ "
+     "8 AND ZERO 1 AND ZERO 1 AND ZERO 1 GOTO ABCDEFGH"},
     {Code::TQ105, "TQ105", Severity::kError, "parser-failure",
-     "The parser failed for an internal reason.",
-     nullptr},
+     "The parser failed for an internal reason.", nullptr},
     {Code::TQ201, "TQ201", Severity::kWarning, "undefined-label",
-     "A jump names a label that no line defines.",
-     "GOSUB HELLO\nGOTO HELLO"},
+     "A jump names a label that no line defines.", "GOSUB HELLO\nGOTO HELLO"},
     {Code::TQ202, "TQ202", Severity::kWarning, "duplicate-label",
      "A label is defined a second time; jumps go to the first definition.",
      "START:\nMESSAGE \"again\"\nSTART:"},
@@ -80,26 +77,25 @@ inline constexpr CodeInfo kCodes[] = {
      "No label stands between an unconditional transfer and this statement.",
      "GOTO DONE\nMESSAGE \"never shown\"\nDONE:"},
     {Code::TQ301, "TQ301", Severity::kWarning, "overlapped-domain",
-     "A closing statement does not match the innermost open domain.",
-     "DO\n  INC N1\nENDWHILE"},
+     "A closing statement does not match the innermost open domain.", "DO\n  INC N1\nENDWHILE"},
     {Code::TQ302, "TQ302", Severity::kWarning, "nothing-to-close",
-     "A closing statement finds no open domain.",
-     "MESSAGE \"hello\"\nENDIF"},
+     "A closing statement finds no open domain.", "MESSAGE \"hello\"\nENDIF"},
     {Code::TQ303, "TQ303", Severity::kWarning, "domains-too-deep",
      "More than 20 domains are open at once.",
      "DO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO\nDO"},
     {Code::TQ304, "TQ304", Severity::kWarning, "unclosed-domain",
-     "A domain is still open at the end of the file.",
-     "IF N1 EQ 1\n  MESSAGE \"one\""},
+     "A domain is still open at the end of the file.", "IF N1 EQ 1\n  MESSAGE \"one\""},
     {Code::TQ401, "TQ401", Severity::kError, "variable-out-of-range",
-     "A variable number is outside its bank: N0-N99, S0-S29, V0-V99.",
-     "S1 = S30"},
+     "A variable number is outside its bank: N0-N99, S0-S29, V0-V99.", "S1 = S30"},
     {Code::TQ501, "TQ501", Severity::kWarning, "lf-line-ends",
      "Lines end with LF alone, which the DOS host does not take as a line end.",
      "; written by a Linux editor\nMESSAGE \"hello\""},
     {Code::TQ502, "TQ502", Severity::kNote, "long-line",
      "A line is longer than 256 characters; the rest is read as a line of its own.",
-     "MESSAGE \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\""},
+     "MESSAGE "
+     "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\""},
     {Code::TQ503, "TQ503", Severity::kWarning, "unknown-disable-code",
      "A taviq-check comment names a code that does not exist.",
      "* taviq-check: disable=TQ999\nMESSAGE \"hello\""},

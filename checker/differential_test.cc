@@ -99,14 +99,26 @@ std::string generated_script(uint32_t seed, int lines) {
     const char* opener;
     const char* closer;
   };
-  static constexpr Block kBlocks[] = {{"DO", "UNTIL N1 GT 3"},   {"IF N1 EQ 2", "ENDIF"},
+  static constexpr Block kBlocks[] = {{"DO", "UNTIL N1 GT 3"},       {"IF N1 EQ 2", "ENDIF"},
                                       {"WHILE N2 LT 5", "ENDWHILE"}, {"FOR N3 = 1, 9", "ENDFOR"},
                                       {"SWITCH N4", "ENDSWITCH"},    {"CASE 1", "ENDCASE"},
                                       {"DEFAULT", "ENDCASE"},        {"ELSE", "ENDIF"}};
   static const char* const kFaulty[] = {
-      "!!!", "SET HOST", "SET CR_OUT", "FOO BAR", "MESSAGE \"x\" extra", "N100 = 1",
-      "S30 = \"x\"", "V1 = V100", "N1 = N-1", "GOTO V2LOOP", "DO X", "\tN1 =\t\t+",
-      "ELSE BEEP", "ENDIF", "ENDCASE",
+      "!!!",
+      "SET HOST",
+      "SET CR_OUT",
+      "FOO BAR",
+      "MESSAGE \"x\" extra",
+      "N100 = 1",
+      "S30 = \"x\"",
+      "V1 = V100",
+      "N1 = N-1",
+      "GOTO V2LOOP",
+      "DO X",
+      "\tN1 =\t\t+",
+      "ELSE BEEP",
+      "ENDIF",
+      "ENDCASE",
       "N1 = ((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))",
       "IF N1 EQ 1 AND N2 EQ 2 AND N3 EQ 3 AND N4 EQ 4 AND N5 EQ 5 AND N6 EQ 6 AND N7 EQ 7 AND "
       "N8 EQ 8 AND ZERO 1 AND ZERO 1 AND ZERO 1 GOTO ABCDEFGH",
@@ -183,11 +195,10 @@ TEST_P(GeneratedCorpus, SameFindingsAsTaviq) {
   // Every kind of report taviq makes is in the script.
   std::set<std::string> kinds;
   for (const Pair& pair : found) kinds.insert(pair.second.substr(0, 20));
-  for (const char* kind :
-       {"Syntax error", "Invalid variable num", "WARNING: Cannot reac", "WARNING: Duplicate l",
-        "WARNING: Label in DO", "WARNING: Label in CA", "WARNING: Overlapped ",
-        "WARNING: DO/FOR/IF/S", "Unrecognized TVECT r", "WARNING: Undefined l",
-        "WARNING: Incomplete "}) {
+  for (const char* kind : {"Syntax error", "Invalid variable num", "WARNING: Cannot reac",
+                           "WARNING: Duplicate l", "WARNING: Label in DO", "WARNING: Label in CA",
+                           "WARNING: Overlapped ", "WARNING: DO/FOR/IF/S", "Unrecognized TVECT r",
+                           "WARNING: Undefined l", "WARNING: Incomplete "}) {
     EXPECT_EQ(kinds.count(kind), 1u) << kind;
   }
   EXPECT_GT(found.size(), 1000u);

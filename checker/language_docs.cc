@@ -188,12 +188,12 @@ enum class Table { kStatements, kSetOptions, kValues };
 // What the catalogue says for users of each code of an entry ("54", or "1002 or 89"
 // for IF): the operands and the description, joined.
 void facts_of(Table table, const std::string& codes, std::string* operands,
-               std::string* description) {
+              std::string* description) {
   size_t at = 0;
   while (at < codes.size()) {
     const size_t end = codes.find(" or ", at);
-    const uint16_t code =
-        static_cast<uint16_t>(std::stoul(codes.substr(at, end == std::string::npos ? end : end - at)));
+    const uint16_t code = static_cast<uint16_t>(
+        std::stoul(codes.substr(at, end == std::string::npos ? end : end - at)));
     at = end == std::string::npos ? codes.size() : end + 4;
     const char* more_operands = nullptr;
     const char* more_description = nullptr;
@@ -298,8 +298,9 @@ void write_other_lines(std::ostream& out) {
   out << "| Code | Written | What it is |\n|---|---|---|\n";
   for (const StatementFacts& facts : kStatementCatalogue) {
     if (facts.keyword[0] != 0) continue;
-    out << "| " << facts.code << " | " << cell(std::string(facts.operands) == "-" ? "" : facts.operands)
-        << " | " << cell(facts.description) << " |\n";
+    out << "| " << facts.code << " | "
+        << cell(std::string(facts.operands) == "-" ? "" : facts.operands) << " | "
+        << cell(facts.description) << " |\n";
   }
   out << "\n";
 }
@@ -340,9 +341,8 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
          "text. A line that is empty, holds only blanks, or starts with `*`, `;` or a form\n"
          "feed is a comment; stripping removes comments.\n\n";
   write_other_lines(out);
-  if (!write_rules(out, grammar, {"line", "line-end", "statement", "num-assignment",
-                                  "str-assignment"},
-                   error)) {
+  if (!write_rules(out, grammar,
+                   {"line", "line-end", "statement", "num-assignment", "str-assignment"}, error)) {
     return false;
   }
   findings_line(out, {Code::TQ101, Code::TQ502, Code::TQ501});
@@ -361,15 +361,17 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
   findings_line(out, {Code::TQ401});
 
   out << "## Expressions\n\n";
-  if (!write_rules(out, grammar, {"num-expr", "operand", "paren-expr", "sign", "operator",
-                                  "str-expr", "str-operand"},
-                   error)) {
+  if (!write_rules(
+          out, grammar,
+          {"num-expr", "operand", "paren-expr", "sign", "operator", "str-expr", "str-operand"},
+          error)) {
     return false;
   }
 
   out << "## Conditions\n\n";
-  if (!write_rules(out, grammar, {"condition", "paren-condition", "simple-condition", "logic-op",
-                                  "comparison", "relation", "status-word", "test"},
+  if (!write_rules(out, grammar,
+                   {"condition", "paren-condition", "simple-condition", "logic-op", "comparison",
+                    "relation", "status-word", "test"},
                    error)) {
     return false;
   }
@@ -382,8 +384,7 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
          "letters, digits, `^` and `_` are skipped. A jump names a label with `label-ref`:\n"
          "a target that reads as an expression (N5, S2, a number, a quoted string) is\n"
          "computed and not checked. At most "
-      << kLabelCapacity
-      << " names are kept; names beyond are not checked.\n\n";
+      << kLabelCapacity << " names are kept; names beyond are not checked.\n\n";
   if (!write_rules(out, grammar, {"label-char", "label-ref"}, error)) return false;
   findings_line(out, {Code::TQ201, Code::TQ202, Code::TQ203, Code::TQ204, Code::TQ205});
 
@@ -402,12 +403,11 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
          "the order listed. The code is the statement code of the token vector (IF and ELSE\n"
          "have two: with a statement on the same line, and alone).\n\n";
   const size_t statements = write_entries(
-      out, grammar,
-      {"statements-A", "statements-B", "statements-C", "statements-D", "statements-E",
-       "statements-F", "statements-G", "statements-H", "statements-I", "statements-K",
-       "statements-L", "statements-M", "statements-O", "statements-P", "statements-Q",
-       "statements-R", "statements-S", "statements-T", "statements-U", "statements-V",
-       "statements-W"},
+      out, grammar, {"statements-A", "statements-B", "statements-C", "statements-D", "statements-E",
+                     "statements-F", "statements-G", "statements-H", "statements-I", "statements-K",
+                     "statements-L", "statements-M", "statements-O", "statements-P", "statements-Q",
+                     "statements-R", "statements-S", "statements-T", "statements-U", "statements-V",
+                     "statements-W"},
       Table::kStatements);
   if (statements != 177) {
     *error = "script.gram gives " + std::to_string(statements) + " statements, not 177";
@@ -431,11 +431,12 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
   }
 
   out << "## Operand forms\n\n";
-  if (!write_rules(out, grammar, {"sep", "paren-arg", "position", "position-colour", "box",
-                                  "box-colour", "colour", "colour-a", "colour-b", "colours-0-7",
-                                  "colours-8-15", "colours-16-19", "on-off", "on-off-or-str",
-                                  "emulation", "protocol", "baud-rate", "port", "file-modes",
-                                  "expr-list", "var-list", "percent-code", "mask-name"},
+  if (!write_rules(out, grammar,
+                   {"sep",          "paren-arg",     "position", "position-colour", "box",
+                    "box-colour",   "colour",        "colour-a", "colour-b",        "colours-0-7",
+                    "colours-8-15", "colours-16-19", "on-off",   "on-off-or-str",   "emulation",
+                    "protocol",     "baud-rate",     "port",     "file-modes",      "expr-list",
+                    "var-list",     "percent-code",  "mask-name"},
                    error)) {
     return false;
   }
@@ -456,8 +457,7 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
       << " |\n"
          "| items of an expression or variable list | 100 |\n"
          "| variables | N0-N"
-      << kNumericVars - 1 << ", S0-S" << kStringVars - 1 << ", V0-V" << kDynamicVars - 1
-      << " |\n";
+      << kNumericVars - 1 << ", S0-S" << kStringVars - 1 << ", V0-V" << kDynamicVars - 1 << " |\n";
   findings_line(out << "\n", {Code::TQ103, Code::TQ104, Code::TQ303});
   return true;
 }

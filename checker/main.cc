@@ -71,12 +71,10 @@ checker::FileReport check_file(const std::string& argument) {
 int main(int argc, char** argv) {
   Format format = Format::kGcc;
   checker::Severity level = checker::Severity::kNote;
-  static const option kOptions[] = {{"format", required_argument, nullptr, 'f'},
-                                    {"severity", required_argument, nullptr, 'S'},
-                                    {"lsp", no_argument, nullptr, 'L'},
-                                    {"help", no_argument, nullptr, 'h'},
-                                    {"version", no_argument, nullptr, 'V'},
-                                    {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {
+      {"format", required_argument, nullptr, 'f'}, {"severity", required_argument, nullptr, 'S'},
+      {"lsp", no_argument, nullptr, 'L'},          {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0}};
   opterr = 0;
   for (int choice; (choice = getopt_long(argc, argv, ":f:S:hV", kOptions, nullptr)) != -1;) {
     switch (choice) {
@@ -124,9 +122,8 @@ int main(int argc, char** argv) {
   std::vector<checker::FileReport> files;
   for (int i = optind; i < argc; ++i) {
     checker::FileReport file = check_file(argv[i]);
-    std::erase_if(file.result.findings, [level](const checker::Finding& finding) {
-      return finding.severity > level;
-    });
+    std::erase_if(file.result.findings,
+                  [level](const checker::Finding& finding) { return finding.severity > level; });
     found = found || !file.result.findings.empty();
     if (!file.readable) {
       trouble = true;
@@ -143,8 +140,8 @@ int main(int argc, char** argv) {
     }
   }
   if (format != Format::kGcc) {
-    const std::string text = checker::json_text(format == Format::kJson ? checker::json_report(files)
-                                                                         : checker::sarif_report(files));
+    const std::string text = checker::json_text(
+        format == Format::kJson ? checker::json_report(files) : checker::sarif_report(files));
     std::fwrite(text.data(), 1, text.size(), stdout);
   }
   if (std::fflush(stdout) != 0) return 2;

@@ -9,7 +9,8 @@
 
 namespace checker {
 
-bool ParseCache::parse(const uint8_t* asciiz_line, uint8_t* tvect, uint16_t capacity, uint16_t* result) {
+bool ParseCache::parse(const uint8_t* asciiz_line, uint8_t* tvect, uint16_t capacity,
+                       uint16_t* result) {
   std::string key(reinterpret_cast<const char*>(asciiz_line));
   // The capacity decides overflows, so it is part of what the result depends on.
   key.push_back('\0');
@@ -17,8 +18,10 @@ bool ParseCache::parse(const uint8_t* asciiz_line, uint8_t* tvect, uint16_t capa
   auto it = entries_.find(key);
   if (it == entries_.end()) {
     Entry entry{};
-    entry.parsed = PARSE_STATEMENT(asciiz_line, tvect, capacity, script_grammar(), 0, &entry.result);
-    const size_t kept = entry.parsed ? std::min<size_t>(entry.result, capacity) : (capacity > 0 ? 1 : 0);
+    entry.parsed =
+        PARSE_STATEMENT(asciiz_line, tvect, capacity, script_grammar(), 0, &entry.result);
+    const size_t kept =
+        entry.parsed ? std::min<size_t>(entry.result, capacity) : (capacity > 0 ? 1 : 0);
     entry.tvect.assign(tvect, tvect + kept);
     it = entries_.emplace(std::move(key), std::move(entry)).first;
   } else {

@@ -19,7 +19,8 @@ std::string dump(const CheckResult& result) {
   std::ostringstream out;
   for (const Finding& f : result.findings) {
     out << code_info(f.code).id << ' ' << f.at.line << ':' << f.at.column << ' ' << f.message;
-    for (const Related& r : f.related) out << " | " << r.at.line << ':' << r.at.column << ' ' << r.message;
+    for (const Related& r : f.related)
+      out << " | " << r.at.line << ':' << r.at.column << ' ' << r.message;
     out << '\n';
   }
   return out.str();

@@ -77,8 +77,8 @@ std::string first_difference(const std::string& want, const std::string& got) {
     const bool more_b = static_cast<bool>(std::getline(b, line_b));
     if (!more_a && !more_b) return "the same lines, different bytes";
     if (line_a != line_b || more_a != more_b) {
-      return "line " + std::to_string(line) + ": want [" + (more_a ? line_a : "<end>") +
-             "] got [" + (more_b ? line_b : "<end>") + "]";
+      return "line " + std::to_string(line) + ": want [" + (more_a ? line_a : "<end>") + "] got [" +
+             (more_b ? line_b : "<end>") + "]";
     }
   }
 }
@@ -164,6 +164,8 @@ TEST(Terminal, ShowsTheLineAndACaretInColourUnlessNoColor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckCase, testing::ValuesIn(case_names()),
-                         [](const testing::TestParamInfo<std::string>& param) { return param.param; });
+                         [](const testing::TestParamInfo<std::string>& param) {
+                           return param.param;
+                         });
 
 }  // namespace

@@ -43,7 +43,8 @@ void write_source(std::ostream& out, const FileReport& file, Position at, const 
   std::snprintf(number, sizeof number, "%5u", static_cast<unsigned>(at.line));
   out << number << " | " << text << '\n';
   out << "      | ";
-  for (uint32_t i = 0; i + 1 < at.column && i < text.size(); ++i) out << (text[i] == '\t' ? '\t' : ' ');
+  for (uint32_t i = 0; i + 1 < at.column && i < text.size(); ++i)
+    out << (text[i] == '\t' ? '\t' : ' ');
   if (style.colour) out << kGreen;
   out << '^';
   if (style.colour) out << kReset;
@@ -55,7 +56,9 @@ nlohmann::json position_json(Position at) {
 }
 
 const char* sarif_level(Severity severity) {
-  return severity == Severity::kError ? "error" : severity == Severity::kWarning ? "warning" : "note";
+  return severity == Severity::kError     ? "error"
+         : severity == Severity::kWarning ? "warning"
+                                          : "note";
 }
 
 // A relative or absolute host path as a URI reference: unreserved bytes and "/" as
@@ -83,10 +86,9 @@ bool is_stdin(const FileReport& file) { return file.name == "<stdin>"; }
 nlohmann::json sarif_location(const FileReport& file, size_t artifact, Position at) {
   nlohmann::json artifact_location{{"index", artifact}};
   if (!is_stdin(file)) artifact_location["uri"] = path_uri(file.name);
-  return nlohmann::json{
-      {"physicalLocation",
-       {{"artifactLocation", artifact_location},
-        {"region", {{"startLine", at.line}, {"startColumn", at.column}}}}}};
+  return nlohmann::json{{"physicalLocation",
+                         {{"artifactLocation", artifact_location},
+                          {"region", {{"startLine", at.line}, {"startColumn", at.column}}}}}};
 }
 
 }  // namespace
@@ -166,11 +168,12 @@ nlohmann::json sarif_report(std::span<const FileReport> files) {
       continue;
     }
     for (const Finding& finding : file.result.findings) {
-      nlohmann::json result{{"ruleId", code_info(finding.code).id},
-                            {"ruleIndex", static_cast<size_t>(finding.code)},
-                            {"level", sarif_level(finding.severity)},
-                            {"message", {{"text", finding.message}}},
-                            {"locations", nlohmann::json::array({sarif_location(file, index, finding.at)})}};
+      nlohmann::json result{
+          {"ruleId", code_info(finding.code).id},
+          {"ruleIndex", static_cast<size_t>(finding.code)},
+          {"level", sarif_level(finding.severity)},
+          {"message", {{"text", finding.message}}},
+          {"locations", nlohmann::json::array({sarif_location(file, index, finding.at)})}};
       if (!finding.related.empty()) {
         nlohmann::json related = nlohmann::json::array();
         for (size_t i = 0; i < finding.related.size(); ++i) {
@@ -187,8 +190,7 @@ nlohmann::json sarif_report(std::span<const FileReport> files) {
   nlohmann::json invocation{{"executionSuccessful", notifications.empty()}};
   if (!notifications.empty()) invocation["toolExecutionNotifications"] = notifications;
   nlohmann::json run{
-      {"tool",
-       {{"driver", {{"name", kToolName}, {"version", kToolVersion}, {"rules", rules}}}}},
+      {"tool", {{"driver", {{"name", kToolName}, {"version", kToolVersion}, {"rules", rules}}}}},
       {"artifacts", artifacts},
       {"invocations", nlohmann::json::array({invocation})},
       {"results", results}};

@@ -53,7 +53,8 @@ TEST(GccForm, ColourMarksPlaceSeverityAndCaret) {
             "    1 | !\n"
             "      | \x1b[1;32m^\x1b[0m\n");
   // Without a terminal: the bare form, whatever the colour flag says of it.
-  EXPECT_EQ(gcc_text(file, {false, false}), "T.CMD:1:1: error: syntax error: unexpected '!' [TQ101]\n");
+  EXPECT_EQ(gcc_text(file, {false, false}),
+            "T.CMD:1:1: error: syntax error: unexpected '!' [TQ101]\n");
 }
 
 TEST(JsonForm, NamesThatAreNotUtf8AreReplacedNotFatal) {

@@ -30,9 +30,9 @@ constexpr DomainAction action_of(const StatementFacts& facts) {
   action.need = static_cast<uint8_t>(facts.domain.closes | facts.domain.inside);
   action.closes = facts.domain.closes;
   action.opened = facts.domain.opened;
-  action.flags = static_cast<uint8_t>((facts.domain.opens ? kOpens : 0) |
-                                      (facts.jumps ? kJumps : 0) |
-                                      (facts.ends_flow ? kEndsFlow : 0));
+  action.flags =
+      static_cast<uint8_t>((facts.domain.opens ? kOpens : 0) | (facts.jumps ? kJumps : 0) |
+                           (facts.ends_flow ? kEndsFlow : 0));
   return action;
 }
 

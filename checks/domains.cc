@@ -8,8 +8,8 @@
 #include "checks/domain_action.h"
 #include "checks/tvect_walk.h"
 
-using checks_detail::DomainAction;
 using checks_detail::domain_action;
+using checks_detail::DomainAction;
 using checks_detail::finding_on;
 using checks_detail::kEndsFlow;
 using checks_detail::kJumps;

@@ -84,7 +84,8 @@ bool COLLECT_LABEL_NAME(Tvect tvect, uint16_t offset) {
   const uint8_t* const end = tvect.data() + tvect.size();
   const uint8_t* token = tvect.data() + (offset < tvect.size() ? offset : tvect.size());
   for (uint16_t taken = 0; taken < kLabelNameChars && token < end; ++taken, token += 4) {
-    if (end - token < 4 || token[0] != (kLabelCharToken & 0xFF) || token[1] != kLabelCharToken >> 8) {
+    if (end - token < 4 || token[0] != (kLabelCharToken & 0xFF) ||
+        token[1] != kLabelCharToken >> 8) {
       collected = false;
       break;
     }

@@ -107,8 +107,8 @@ std::span<uint8_t> usage_table(uint16_t kind) {
   sink.found(finding_on(FindingKind::kUnrecognizedVariable, line));
 }
 
-[[gnu::noinline]] void report_invalid_number(uint16_t kind, uint16_t number,
-                                             const ParsedLine& line, FindingSink& sink) {
+[[gnu::noinline]] void report_invalid_number(uint16_t kind, uint16_t number, const ParsedLine& line,
+                                             FindingSink& sink) {
   Finding invalid = finding_on(FindingKind::kInvalidVariableNumber, line);
   invalid.variable_kind = static_cast<uint8_t>(kind);
   invalid.variable_number = number;

@@ -95,7 +95,6 @@ inline unsigned lines_per_block() {
   return count;
 }
 
-
 // Writes the script block by block, so that no copy of it is held in memory.
 inline void write_script(const std::string& path, unsigned blocks) {
   std::ofstream file(path, std::ios::binary);

@@ -10,8 +10,8 @@
 
 #include <array>
 #include <cctype>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "compiler/taviq.h"
-#include "library/disc.h"
 #include "compiler/test_run.h"
+#include "library/disc.h"
 #include "library/host_fake.h"
 
 namespace {
@@ -72,7 +72,8 @@ std::string sizes(unsigned input, unsigned output) {
 class FaultRun : public TaviqRun {
  protected:
   std::string opening() const {
-    return in_dir("TAVIQ Rel 1.1 \r\nUsing file:     @\\SRC.CMD\r\nOutput file is: @\\OUT.SCR\r\n\r\n");
+    return in_dir(
+        "TAVIQ Rel 1.1 \r\nUsing file:     @\\SRC.CMD\r\nOutput file is: @\\OUT.SCR\r\n\r\n");
   }
   // Lets the nth write (from 1) of the output fail with the DOS error; others run.
   void fail_write(int nth, DosError error) {
@@ -167,8 +168,9 @@ TEST_F(FaultRun, ShortWriteIsNeitherLostNorWrittenTwice) {
   };
   EXPECT_EQ(run({"/S", "SRC.CMD", "OUT.SCR"}), 1);
   const std::string want = repeat(kOutputLine, 170) + "\r" + repeat(kOutputLine, 29);
-  EXPECT_EQ(fake_.out, opening() + kWriteMessage +
-                           summary(200, 200, 0, sizes(2800, static_cast<unsigned>(want.size())).c_str()));
+  EXPECT_EQ(fake_.out,
+            opening() + kWriteMessage +
+                summary(200, 200, 0, sizes(2800, static_cast<unsigned>(want.size())).c_str()));
   EXPECT_EQ(written_, want);
   EXPECT_FALSE(exists("OUT.SCR"));
 }
@@ -200,7 +202,7 @@ TEST_F(FaultRun, CreateFailureAtThePromptAsksAgain) {
   write_file("SRC.CMD", repeat(kSourceLine, 3));
   fake_.create_fault = [](const char* name) -> std::optional<DosError> {
     return std::strstr(name, "bad.scr") != nullptr ? std::optional<DosError>(kAccessDenied)
-                                                : std::nullopt;
+                                                   : std::nullopt;
   };
   fake_.keys = "bad.scr\rout.scr\r";
   EXPECT_EQ(run({"/S", "SRC.CMD"}), 0);
@@ -229,13 +231,20 @@ TEST_F(FaultRun, EndOfInputAtAPrompt) {
     int exit_code;
   };
   const std::vector<Case> cases{
-      {"reply cut by the end", {}, "src", "Input file:  src\r\n",
+      {"reply cut by the end",
+       {},
+       "src",
+       "Input file:  src\r\n",
        // Not found as typed: the name with ".CMD" added is upper case.
        "TAVIQ Rel 1.1 \r\n\r\nUsing file:     " + upper(in_dir("@\\SRC.CMD")) + "\r\n" +
            summary(2, 2, 0, ""),
        0},
-      {"nothing at the output prompt", {"/S", "SRC.CMD"}, "", "Output file: \r\n",
-       in_dir("TAVIQ Rel 1.1 \r\nUsing file:     @\\SRC.CMD\r\n\r\n") + summary(0, 0, 0, ""), 1},
+      {"nothing at the output prompt",
+       {"/S", "SRC.CMD"},
+       "",
+       "Output file: \r\n",
+       in_dir("TAVIQ Rel 1.1 \r\nUsing file:     @\\SRC.CMD\r\n\r\n") + summary(0, 0, 0, ""),
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,8 +40,8 @@ struct MessageTemplate {
     while (text[length] != '$') ++length;
     // Room for the text, CR LF and the '$'.
     if (length + 3u > kTemplateSize) throw "template too long for template_area";
-    while (field < length && !(text[field] == 'x' && (text[field - 1] == ' ' ||
-                                                      text[field - 1] == ':'))) {
+    while (field < length &&
+           !(text[field] == 'x' && (text[field - 1] == ' ' || text[field - 1] == ':'))) {
       ++field;
     }
     uint16_t end = field;

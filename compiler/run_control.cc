@@ -291,8 +291,8 @@ bool PROMPT_OUTPUT() { return prompt("Output file: $", OPEN_OUTPUT); }
 // 0 only for a source read to its end with nothing found and nothing lost: a run
 // that stopped early, or whose read or write failed, would otherwise pass for clean.
 uint8_t EXIT_CODE() {
-  const bool clean = source_read_to_end != 0 && syntax_error_found == 0 && warning_found == 0 &&
-                     file_error == 0;
+  const bool clean =
+      source_read_to_end != 0 && syntax_error_found == 0 && warning_found == 0 && file_error == 0;
   return clean ? 0 : 1;
 }
 

@@ -53,8 +53,7 @@ void measure_and_close_output() {
   // After a failed read or write the file holds less than the script: it must not
   // stay looking whole, /K or not. Only the regular file this run created or emptied
   // is deleted, never a device or what its name leads to now.
-  DOS_RELEASE_OUTPUT((syntax_error_found != 0 && run_options.keep_output == 0) ||
-                     file_error != 0);
+  DOS_RELEASE_OUTPUT((syntax_error_found != 0 && run_options.keep_output == 0) || file_error != 0);
 }
 
 }  // namespace
@@ -160,7 +159,8 @@ SourceResult FILL_INPUT() {
 void PROCESS_LINE() {
   uint16_t result = 0;
   static const GrammarDescriptor& grammar = script_grammar();
-  if (PARSE_STATEMENT(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, grammar, 0, &result)) {
+  if (PARSE_STATEMENT(line_buffer.data(), tvect.bytes.data(), kTvectCapacity, grammar, 0,
+                      &result)) {
     tvect.length = result;
     DISPATCH_STATEMENT();
     return;

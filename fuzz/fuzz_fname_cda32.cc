@@ -53,7 +53,9 @@ const char* const kDirectories[] = {
 // relative decision, a lost or doubled backslash and a wrong cut; it takes the current
 // drive as C and cannot see what the real host answers for other drives.
 std::string expand(std::string_view text, std::string_view directory) {
-  auto name_char = [](char ch) { return static_cast<uint8_t>(ch) > ' ' && static_cast<uint8_t>(ch) < 0x80; };
+  auto name_char = [](char ch) {
+    return static_cast<uint8_t>(ch) > ' ' && static_cast<uint8_t>(ch) < 0x80;
+  };
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
   std::string drive = "C:";
   if (text.size() >= 2 && text[1] == ':') {
@@ -67,7 +69,8 @@ std::string expand(std::string_view text, std::string_view directory) {
   std::string folder;
   if (!absolute) {
     folder = "\\";
-    const char letter = drive[0] >= 'a' && drive[0] <= 'z' ? static_cast<char>(drive[0] - 32) : drive[0];
+    const char letter =
+        drive[0] >= 'a' && drive[0] <= 'z' ? static_cast<char>(drive[0] - 32) : drive[0];
     if ((letter == 'C' || letter == '@') && !directory.empty() && directory != "\\") {
       folder += directory;
       if (directory.back() != '\\') folder += '\\';
@@ -140,8 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const size_t text_size = size - 1;
   const void* nul = std::memchr(data + 1, 0, text_size);
-  const size_t length =
-      nul == nullptr ? text_size : static_cast<size_t>(static_cast<const uint8_t*>(nul) - (data + 1));
+  const size_t length = nul == nullptr
+                            ? text_size
+                            : static_cast<size_t>(static_cast<const uint8_t*>(nul) - (data + 1));
   // Exactly the string and its NUL, so a read past the terminator is caught.
   auto* text = new uint8_t[length + 1];
   std::memcpy(text, data + 1, length);

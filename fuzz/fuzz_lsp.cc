@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = size == 0 ? 1 : 1 + data[0] % 64;
   lsp::FrameReader reader;
   for (size_t at = size == 0 ? 0 : 1; at < size && !server.exited(); at += piece) {
-    reader.add(std::string_view(reinterpret_cast<const char*>(data) + at, std::min(piece, size - at)));
+    reader.add(
+        std::string_view(reinterpret_cast<const char*>(data) + at, std::min(piece, size - at)));
     std::vector<std::string> batch;
     std::string body;
     for (lsp::FrameReader::Result r; (r = reader.take(&body)) != lsp::FrameReader::Result::None;) {

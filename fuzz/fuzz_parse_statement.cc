@@ -40,11 +40,20 @@ size_t token_size(const uint8_t* t, size_t at, size_t length) {
   if (at + 2 > length) return 0;
   size_t size = 0;
   switch (t[at]) {
-    case kNumber: size = 5; break;
-    case kText: size = 2u + t[at + 1]; break;
-    case kName: size = t[at + 1] == 0 ? 0 : 2u + t[at + 1]; break;
-    case kKeyword: size = 2u + 2u * t[at + 1]; break;
-    default: return 0;
+    case kNumber:
+      size = 5;
+      break;
+    case kText:
+      size = 2u + t[at + 1];
+      break;
+    case kName:
+      size = t[at + 1] == 0 ? 0 : 2u + t[at + 1];
+      break;
+    case kKeyword:
+      size = 2u + 2u * t[at + 1];
+      break;
+    default:
+      return 0;
   }
   return at + size <= length ? size : 0;
 }
@@ -86,8 +95,8 @@ void check_success(const uint8_t* t, uint16_t length) {
       } else if (t[at + 1] == 0) {
         // A label reference: the marker, then 1 to 8 character tokens.
         size_t chars = 0;
-        for (size_t next = at + size; next + 4 <= length && t[next] == kKeyword &&
-                                      t[next + 1] == 1 && t[next + 3] == 0;
+        for (size_t next = at + size;
+             next + 4 <= length && t[next] == kKeyword && t[next + 1] == 1 && t[next + 3] == 0;
              next += 4) {
           ++chars;
         }
@@ -124,7 +133,8 @@ Parse run(const uint8_t* text, uint8_t* tvect) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kLineChars) return -1;  // not a line the reader gives
   const void* nul = std::memchr(data, 0, size);
-  const size_t length = nul == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(nul) - data);
+  const size_t length =
+      nul == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(nul) - data);
 
   // Exactly the line and its NUL, so a read past the terminator is caught.
   auto* text = new uint8_t[length + 1];

@@ -55,10 +55,12 @@ Entries expected_entries(std::span<const uint8_t> file) {
   size_t record = 0;  // and its record in XLATIONS
   for (size_t start = 0; start < text.size();) {
     const size_t equals = text.find('=', start);
-    std::string raw_key = text.substr(start, equals == std::string::npos ? std::string::npos
-                                                                         : equals - start);
+    std::string raw_key =
+        text.substr(start, equals == std::string::npos ? std::string::npos : equals - start);
     if (!raw_key.empty() && raw_key.front() == '[') raw_key.erase(0, 1);  // at line start only
-    std::erase_if(raw_key, [](char ch) { return std::string_view("]} ~").find(ch) != std::string_view::npos; });
+    std::erase_if(raw_key, [](char ch) {
+      return std::string_view("]} ~").find(ch) != std::string_view::npos;
+    });
     std::string key;
     for (char ch : raw_key) {
       if ((ch == '[' || ch == '{') && !key.empty()) key.pop_back();
@@ -68,9 +70,8 @@ Entries expected_entries(std::span<const uint8_t> file) {
     if (equals == std::string::npos) break;  // a key that never ends: the line is lost
 
     const size_t cr = text.find('\r', equals + 1);
-    const std::string xlation = text.substr(equals + 1, cr == std::string::npos
-                                                            ? std::string::npos
-                                                            : cr - equals - 1);
+    const std::string xlation =
+        text.substr(equals + 1, cr == std::string::npos ? std::string::npos : cr - equals - 1);
     if (!xlation.empty() && record + 2 + xlation.size() > kXlationsSize) break;
     if (cr == std::string::npos && !cut) break;  // no line end: dropped
     if (!key.empty() && !xlation.empty()) {
@@ -127,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       require(static_cast<uint8_t>(ch) < 0x80 && !(ch >= 'a' && ch <= 'z'),
               "keys are upper-case 7-bit characters");
     }
-    got.emplace_back(key, std::string(reinterpret_cast<const char*>(xlations + offset + 2), text_length));
+    got.emplace_back(
+        key, std::string(reinterpret_cast<const char*>(xlations + offset + 2), text_length));
     at += 4u + key_length;
     record += 2u + text_length;
   }

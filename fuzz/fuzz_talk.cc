@@ -67,7 +67,8 @@ void expect_word(const std::string& word, std::vector<std::string>* want) {
       out);
   if (count == 0) return;
   const void* dollar = std::memchr(out, '$', count);
-  const size_t shown = dollar == nullptr ? count : static_cast<size_t>(static_cast<const uint8_t*>(dollar) - out);
+  const size_t shown =
+      dollar == nullptr ? count : static_cast<size_t>(static_cast<const uint8_t*>(dollar) - out);
   want->emplace_back(reinterpret_cast<const char*>(out), shown);
 }
 
@@ -123,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((data[0] & 1) != 0) {
     const void* nul = std::memchr(text.data(), 0, text.size());
     const size_t file_size =
-        nul == nullptr ? text.size() : static_cast<size_t>(static_cast<const uint8_t*>(nul) - text.data());
+        nul == nullptr ? text.size()
+                       : static_cast<size_t>(static_cast<const uint8_t*>(nul) - text.data());
     driver.open(text.data(), file_size, 512, SIZE_MAX);
     READ_EXCEPTIONS(MemoryFileHost::kHandle);
     text = text.subspan(nul == nullptr ? text.size() : file_size + 1);

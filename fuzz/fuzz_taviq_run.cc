@@ -2,16 +2,15 @@
 // first input byte chooses the form switch (/X /1 /S /Z /P or none) and /K, the rest
 // is the source file IN.CMD in a scratch folder, and the run writes OUT.SCR there.
 // Beyond not crashing, checked against a reading of the source into lines written
-// apart from the reader (read_lines below) and a parse of each: the counters (each line a statement, label, comment, syntax error
-// or unusable TVECT), the summary and exit code, the message block of each such line,
-// and the output file: kept or deleted as the run's errors say, with /X exactly the
-// records of the labels and statements, in a text form one CR-ended line for each
-// written line, no LF, each failed line and each line under /1 exactly its partial
-// strip and the other lines in the shape their form gives. A quarter of the
-// inputs run twice, to the same bytes. The parse is the engine's own, so a parse
-// fault shows only through fuzz_parse_statement; the partial strip reference goes
-// step by step like the writer and would share a misreading of its rules; no read or
-// write fails here.
+// apart from the reader (read_lines below) and a parse of each: the counters (each line a
+// statement, label, comment, syntax error or unusable TVECT), the summary and exit code, the
+// message block of each such line, and the output file: kept or deleted as the run's errors say,
+// with /X exactly the records of the labels and statements, in a text form one CR-ended line for
+// each written line, no LF, each failed line and each line under /1 exactly its partial strip and
+// the other lines in the shape their form gives. A quarter of the inputs run twice, to the same
+// bytes. The parse is the engine's own, so a parse fault shows only through fuzz_parse_statement;
+// the partial strip reference goes step by step like the writer and would share a misreading of its
+// rules; no read or write fails here.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -114,12 +113,18 @@ Line classify(const std::string& raw) {
 
 const char* reason_text(uint8_t reason) {
   switch (reason) {
-    case 0x00: return "General parse failure (syntax)";
-    case 0xFF: return "Stack overflow";
-    case 0xFE: return "GFAIL encountered";
-    case 0xFD: return "TVECT would overflow";
-    case 0xFC: return "Grammar table is invalid";
-    default: return "Unknown reason for parse failure";
+    case 0x00:
+      return "General parse failure (syntax)";
+    case 0xFF:
+      return "Stack overflow";
+    case 0xFE:
+      return "GFAIL encountered";
+    case 0xFD:
+      return "TVECT would overflow";
+    case 0xFC:
+      return "Grammar table is invalid";
+    default:
+      return "Unknown reason for parse failure";
   }
 }
 
@@ -185,8 +190,8 @@ std::string partial_strip(const std::string& line) {
       collapsed += text.substr(at, end - at);
       at = end;
     } else {
-      if (!(text[at] == ' ' && !collapsed.empty() && collapsed.back() == ' ' &&
-            at > 0 && text[at - 1] == ' ')) {
+      if (!(text[at] == ' ' && !collapsed.empty() && collapsed.back() == ' ' && at > 0 &&
+            text[at - 1] == ' ')) {
         collapsed += text[at];
       }
       ++at;
@@ -201,9 +206,8 @@ std::string partial_strip(const std::string& line) {
       at = end;
       continue;
     }
-    if (collapsed[at] == ' ' &&
-        ((!dropped.empty() && is_operator(dropped.back())) ||
-         (at + 1 < collapsed.size() && is_operator(collapsed[at + 1])))) {
+    if (collapsed[at] == ' ' && ((!dropped.empty() && is_operator(dropped.back())) ||
+                                 (at + 1 < collapsed.size() && is_operator(collapsed[at + 1])))) {
       ++at;
       continue;
     }
@@ -283,7 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::remove(out_path.c_str());
 
   std::vector<const char*> argv{"taviq"};
-  if (kSwitches[static_cast<int>(form)] != nullptr) argv.push_back(kSwitches[static_cast<int>(form)]);
+  if (kSwitches[static_cast<int>(form)] != nullptr)
+    argv.push_back(kSwitches[static_cast<int>(form)]);
   if (keep) argv.push_back("/K");
   argv.push_back(in_name.c_str());
   argv.push_back(out_name.c_str());
@@ -325,8 +330,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the exit code says whether anything was found");
 
   // The console: banner, announcements, the message block of each line, the summary.
-  require(console.rfind("TAVIQ Rel 1.1 \r\nUsing file:     " + in_name + "\r\nOutput file is: " +
-                            out_name + "\r\n",
+  require(console.rfind("TAVIQ Rel 1.1 \r\nUsing file:     " + in_name +
+                            "\r\nOutput file is: " + out_name + "\r\n",
                         0) == 0,
           "the run opens with the banner and both files");
   const std::string closing = "\r\nEnd of TAVIQ run.\r\n";
@@ -359,7 +364,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the output survives exactly when there was no syntax error or /K was given");
   const std::string out = kept ? read_file(out_path) : std::string();
   const long reported = summary_value(console, "Output file size:     ");
-  if (kept) require(reported == static_cast<long>(out.size()), "the summary shows the output's size");
+  if (kept)
+    require(reported == static_cast<long>(out.size()), "the summary shows the output's size");
 
   if (form == Form::kDump) {
     std::string records;
@@ -389,11 +395,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool failed = line.kind == Kind::kFailed;
     const bool parsed = line.kind == Kind::kLabel || line.kind == Kind::kStatement;
     if (!failed && !(parsed && form != Form::kNone)) continue;
-    require(w < written.size(), "each failed line, and in a form each label and statement, is written");
+    require(w < written.size(),
+            "each failed line, and in a form each label and statement, is written");
     const std::string& text = written[w++];
-    require(text.size() <= (form == Form::kPrefix ? 258u : 256u), "a written line fits the line buffer");
+    require(text.size() <= (form == Form::kPrefix ? 258u : 256u),
+            "a written line fits the line buffer");
     if (failed || form == Form::kPartial) {
-      require(text == partial_strip(line.text), "a failed line, and each line under /1, is partially stripped");
+      require(text == partial_strip(line.text),
+              "a failed line, and each line under /1, is partially stripped");
     } else if (line.kind == Kind::kStatement && (form == Form::kToken || form == Form::kPrefix)) {
       const auto* t = reinterpret_cast<const uint8_t*>(line.tvect.data());
       const uint8_t sub = line.tvect.size() >= 8 ? static_cast<uint8_t>(word_at(t, 6)) : 0;

@@ -70,11 +70,10 @@ inline bool number(Parse& p) {
     uint16_t taken = 0;
     while (taken < 9 && is_digit(digits[taken])) value = value * 10 + (digits[taken++] - '0');
     if (!is_digit(digits[taken])) {
-      const uint8_t token[] = {static_cast<uint8_t>(Token::NUMBER),
-                               static_cast<uint8_t>(value & 0xFF),
-                               static_cast<uint8_t>(value >> 8 & 0xFF),
-                               static_cast<uint8_t>(value >> 16 & 0xFF),
-                               static_cast<uint8_t>(value >> 24)};
+      const uint8_t token[] = {
+          static_cast<uint8_t>(Token::NUMBER), static_cast<uint8_t>(value & 0xFF),
+          static_cast<uint8_t>(value >> 8 & 0xFF), static_cast<uint8_t>(value >> 16 & 0xFF),
+          static_cast<uint8_t>(value >> 24)};
       if (!put(p, token, sizeof token)) return false;
       p.position = static_cast<uint16_t>(start + taken);
       return true;

@@ -3,6 +3,8 @@
 // point of a line, the token writes near the capacity, its own reading of numbers and
 // word characters, and what it leaves to the interpreter. (The differential tests of
 // memo_test.cc compare all three engines on every line they parse.)
+#include "grammar/compiled.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,15 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "generators/gramcc/gramcc.h"
 #include "grammar/actions.h"
-#include "grammar/compiled.h"
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
 #include "grammar/script_lines.h"
 #include "grammar/script_parser.h"
 #include "grammar/table_format.h"
 #include "grammar/test_support.h"
-#include "generators/gramcc/gramcc.h"
 
 // compiled_cases.cc
 const GrammarDescriptor& compiled_cases_grammar();
@@ -40,8 +41,7 @@ std::string fast(std::string_view line, uint16_t capacity = 256, uint16_t start_
   return shown;
 }
 
-std::string nest(int depth, std::string_view open, std::string_view inner,
-                 std::string_view close) {
+std::string nest(int depth, std::string_view open, std::string_view inner, std::string_view close) {
   std::string s;
   for (int i = 0; i < depth; ++i) s += open;
   s += inner;
@@ -135,9 +135,10 @@ TEST(CompiledParser, TokensNearTheCapacity) {
 // The compiled parser reads ordinary numbers itself and leaves the rest to CDA32.
 TEST(CompiledParser, NumbersAsTheInterpreterReadsThem) {
   for (const char* line : {
-           "N1=0", "N1=7", "N1 =   42", "N1=00012", "N1=999999999", "N1=1234567890",
-           "N1=4294967295", "N1=4294967296", "N1=99999999999", "N1=0x1F", "N1=0X", "N1=0xFFFFFFFF1",
-           "N1=-5", "N1=+ 7", "N1 = - -3", "N1=12AB", "SET BAUD 9600", "PAUSE 1 ; x", "N1=1 2",
+           "N1=0",          "N1=7",           "N1 =   42",     "N1=00012",       "N1=999999999",
+           "N1=1234567890", "N1=4294967295",  "N1=4294967296", "N1=99999999999", "N1=0x1F",
+           "N1=0X",         "N1=0xFFFFFFFF1", "N1=-5",         "N1=+ 7",         "N1 = - -3",
+           "N1=12AB",       "SET BAUD 9600",  "PAUSE 1 ; x",   "N1=1 2",
        }) {
     for (const uint16_t capacity : {uint16_t{256}, uint16_t{6}, uint16_t{8}, uint16_t{9}}) {
       EXPECT_EQ(fast(line, capacity), plain(line, capacity)) << line << " capacity " << capacity;
@@ -243,8 +244,8 @@ TEST(CompiledParser, SmallGrammars) {
         "#word.", "#.", "# w.", "A?", "c ?", "D?", "q!", "Q!", "q"},
        {256, 1, 3, 6}},
       {"dispatch",
-       {"ALPHA", "alpha", "BETA", "B", "BX", "GAMMA", "DELTA", "7", "", "  ", "Z", "EPSILON",
-        "e", "E", "12", "-3", "?", "EMIT"},
+       {"ALPHA", "alpha", "BETA", "B", "BX", "GAMMA", "DELTA", "7", "", "  ", "Z", "EPSILON", "e",
+        "E", "12", "-3", "?", "EMIT"},
        {256, 1, 2, 3, 5}},
       {"dispatch-group", {"AE", "ABCDE", "ABCDAE", "DDF", "G", "AG ", "AH", "ABCDEF"}},
       {"budget", budget_lines},

@@ -231,8 +231,8 @@ bool run_keyword(Parse& p, std::size_t at) {
   return true;
 }
 
-// Calls the hook (the one the descriptor's far pointer names) with the element; adopts its position and
-// token count on success. An absent hook fails the element.
+// Calls the hook (the one the descriptor's far pointer names) with the element; adopts its position
+// and token count on success. An absent hook fails the element.
 bool run_hook(Parse& p, std::size_t at, std::size_t size, ActionHook hook) {
   if (hook == nullptr) return false;
   ActionCall call{p.table.subspan(at, size), p.text, p.text_length, p.position, p.tvect};
@@ -309,7 +309,7 @@ Result execute(Parse& p, std::size_t at, bool* clean, int budget, std::size_t* n
       // On success the body reports the element after its ENDGROUP; after an ACCEPT
       // inside it the accept flag ends the enclosing activation before *next is used.
       return activate<kMemo>(p, at + 1, true, budget - kGroupCost, next) ? Result::kContinue
-                                                                          : Result::kFailed;
+                                                                         : Result::kFailed;
     case Op::GFAIL:
       abort_parse(p, kFailGfail);
       return Result::kFailed;
@@ -360,10 +360,9 @@ bool run_activation_in(Parse& p, std::size_t first, bool group_body, int budget,
   for (;;) {
     if (p.position > p.furthest) p.furthest = p.position;
     std::size_t next = 0;
-    const Result result =
-        alternative_starts && alternative_rejected(p, at, budget)
-            ? Result::kFailed
-            : execute<kMemo>(p, at, &clean, budget, &next);
+    const Result result = alternative_starts && alternative_rejected(p, at, budget)
+                              ? Result::kFailed
+                              : execute<kMemo>(p, at, &clean, budget, &next);
     alternative_starts = false;
     std::size_t endgroup = 0;
     switch (result) {
@@ -436,8 +435,7 @@ void note_first_byte(Parse& p) {
   if (p.tvect.capacity > 0) ++p.first_byte_writes;
 }
 
-bool run_activation(Parse& p, std::size_t first, bool group_body, int budget,
-                    std::size_t* after) {
+bool run_activation(Parse& p, std::size_t first, bool group_body, int budget, std::size_t* after) {
   return run_activation_in<true>(p, first, group_body, budget, after);
 }
 
@@ -465,10 +463,10 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
   const std::size_t length = strnlen(reinterpret_cast<const char*>(asciiz_text), kMaxTextScan);
   Program* program = engine_choice != ParseEngine::kPlain ? program_for(grammar) : nullptr;
   // The compiled parser reads the text up to its NUL without bounds of its own.
-  const CompiledParser compiled = engine_choice == ParseEngine::kCompiled &&
-                                          program == &kept_program && length < kMaxTextScan
-                                      ? kept_parser
-                                      : nullptr;
+  const CompiledParser compiled =
+      engine_choice == ParseEngine::kCompiled && program == &kept_program && length < kMaxTextScan
+          ? kept_parser
+          : nullptr;
   Parse p{.text = asciiz_text,
           .text_length = static_cast<uint16_t>(length),
           .table = std::span<const uint8_t>(grammar.nodes, grammar.node_size),

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "generators/gramasm/assembler.h"
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
 #include "grammar/table_format.h"
-#include "generators/gramasm/assembler.h"
 
 namespace {
 

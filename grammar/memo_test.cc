@@ -3,6 +3,8 @@
 // position). Tiny grammars for each behaviour and random tiny grammars, the lines of
 // the script fixtures, a generated corpus for the shipped table, and the deep nests
 // that only the memo engine parses in reasonable time.
+#include "grammar/memo.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 #include <vector>
 
 #include "grammar/engine.h"
-#include "grammar/memo.h"
 #include "grammar/script_grammar.h"
 #include "grammar/script_lines.h"
 #include "grammar/table_format.h"
@@ -73,8 +74,8 @@ Outcome parse_plain(const GrammarDescriptor& grammar, std::string_view line, uin
   return parse_once(grammar, line, capacity, start_node);
 }
 
-Outcome parse_memo_only(const GrammarDescriptor& grammar, std::string_view line,
-                        uint16_t capacity, uint16_t start_node) {
+Outcome parse_memo_only(const GrammarDescriptor& grammar, std::string_view line, uint16_t capacity,
+                        uint16_t start_node) {
   const MemoOnly memo;
   return parse_once(grammar, line, capacity, start_node);
 }
@@ -114,8 +115,8 @@ Outcome expect_same(const GrammarDescriptor& grammar, std::string_view line,
   const Outcome memo = parse_memo_only(grammar, line, capacity, start_node);
   const Outcome fast = parse_once(grammar, line, capacity, start_node);
   EXPECT_EQ(show(memo), show(plain)) << "line \"" << printable(line) << "\" capacity " << capacity;
-  EXPECT_EQ(show(fast), show(plain)) << "compiled, line \"" << printable(line) << "\" capacity "
-                                     << capacity;
+  EXPECT_EQ(show(fast), show(plain))
+      << "compiled, line \"" << printable(line) << "\" capacity " << capacity;
   EXPECT_FALSE(memo.wrote_past);
   EXPECT_FALSE(fast.wrote_past);
   return fast;

@@ -19,7 +19,7 @@ struct Parse {
   std::span<const uint8_t> table;
   const GrammarDescriptor* grammar = nullptr;
   TvectWriter tvect{};
-  ActionHook name_hook = nullptr;     // the descriptor's hooks, resolved once
+  ActionHook name_hook = nullptr;  // the descriptor's hooks, resolved once
   ActionHook grammar_hook = nullptr;
   uint16_t position = 0;
   uint16_t furthest = 0;
@@ -27,10 +27,10 @@ struct Parse {
   bool aborted = false;
   uint64_t elements = 0;  // elements executed, for the counts of the last parse
   // The memo engine only (the plain engine leaves these unused):
-  ActivationMemo* memo = nullptr;  // nullptr: the plain engine
-  Program* program = nullptr;      // the table's program; set exactly when memo is
-  bool recording = true;           // outcomes may be recorded
-  uint32_t first_byte_writes = 0;  // writes (or overflows) that reached the first TVECT byte
+  ActivationMemo* memo = nullptr;    // nullptr: the plain engine
+  Program* program = nullptr;        // the table's program; set exactly when memo is
+  bool recording = true;             // outcomes may be recorded
+  uint32_t first_byte_writes = 0;    // writes (or overflows) that reached the first TVECT byte
   int lowest_budget = kBudgetStart;  // the lowest budget an activation was entered with
   // The compiled engine only: nesting activations it may still run itself in this line
   // before it hands each to the memo engine (activate_with_memo).

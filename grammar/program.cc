@@ -47,7 +47,8 @@ const Step& Program::decode(std::size_t at) {
   std::size_t size = 0;
   if (element_size(table_, at, &size)) s.size = static_cast<uint16_t>(size);
   std::size_t found = 0;
-  if (make_scan(table_, Scan::kAfterFailure, at, &found)) s.on_failure = static_cast<uint16_t>(found);
+  if (make_scan(table_, Scan::kAfterFailure, at, &found))
+    s.on_failure = static_cast<uint16_t>(found);
   if (make_scan(table_, Scan::kLevelEnd, at, &found)) s.level_end = static_cast<uint16_t>(found);
   return s;
 }

@@ -19,10 +19,10 @@ inline constexpr uint16_t kNoStop = 0xFFFF;
 // One element as the engine steps through it. All zero until decoded, so that the
 // program's arrays take no room in the program file; decoding sets every field.
 struct Step {
-  uint32_t stamp = 0;         // decoded for this stamp of the program
-  uint16_t size = 0;          // operands included; 0: the element cannot be decoded
-  uint16_t on_failure = 0;    // the next ALT, ENDGROUP or END at its level, or kNoStop
-  uint16_t level_end = 0;     // the ENDGROUP or END of its level, or kNoStop
+  uint32_t stamp = 0;       // decoded for this stamp of the program
+  uint16_t size = 0;        // operands included; 0: the element cannot be decoded
+  uint16_t on_failure = 0;  // the next ALT, ENDGROUP or END at its level, or kNoStop
+  uint16_t level_end = 0;   // the ENDGROUP or END of its level, or kNoStop
   uint8_t op = 0;
 };
 

@@ -36,7 +36,8 @@ Step byte_code_step(std::span<const uint8_t> table, std::size_t at) {
   s.op = table[at];
   std::size_t value = 0;
   if (element_size(table, at, &value)) s.size = static_cast<uint16_t>(value);
-  if (make_scan(table, Scan::kAfterFailure, at, &value)) s.on_failure = static_cast<uint16_t>(value);
+  if (make_scan(table, Scan::kAfterFailure, at, &value))
+    s.on_failure = static_cast<uint16_t>(value);
   if (make_scan(table, Scan::kLevelEnd, at, &value)) s.level_end = static_cast<uint16_t>(value);
   return s;
 }
@@ -135,7 +136,9 @@ TEST(Program, RejectionLeavesEveryResult) {
        {"7", "-7", "+ 7", "x", "", "0", "   "},
        {256, 4}},
       {R"(node S: K "X"=1 | "Y"=2  node K: "" "Q"=3 | "Z")", {"QX", "X", "ZX", "Y"}, {256}},
-      {R"(node S: ("A"=1 | "B"=2) ("C"=3 | "D"=4) | TEXT(""))", {"AC", "BD", "AX", "X", ""}, {256, 6}},
+      {R"(node S: ("A"=1 | "B"=2) ("C"=3 | "D"=4) | TEXT(""))",
+       {"AC", "BD", "AX", "X", ""},
+       {256, 6}},
       // Keywords that share their first letter: the second one decides, in either case.
       {R"(node S: "SET"=1 EOL | "SEND"=2 EOL | "S"=3 | "SX" "Y"=4  node T: "Q")",
        {"SET", "se", "send", "SEN", "S", "SXY", "sx", "s ", "SE T", " S E"},

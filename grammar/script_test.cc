@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "generators/gramasm/assembler.h"
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
 #include "grammar/script_lines.h"
 #include "grammar/statements.h"
 #include "grammar/table_format.h"
-#include "generators/gramasm/assembler.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "generators/gramasm/assembler.h"
 #include "grammar/engine.h"
 #include "grammar/table_format.h"
-#include "generators/gramasm/assembler.h"
 
 // Parses on `engine` while it lives; then on the default engine again.
 struct EngineScope {

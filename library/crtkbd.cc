@@ -111,8 +111,8 @@ int16_t KB_READ(uint8_t* buffer, int16_t size) {
       CHDISP(kLineFeed);
       return static_cast<int16_t>(typed + 2);
     }
-    const bool rub = (!extended && key.ascii == kBackspace) ||
-                     (extended && key.scan == kScanLeft && !full);
+    const bool rub =
+        (!extended && key.ascii == kBackspace) || (extended && key.scan == kScanLeft && !full);
     if (rub) {
       if (typed > 0) {
         --typed;

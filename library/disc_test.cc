@@ -2,10 +2,9 @@
 // files in a scratch folder, and the DOS error texts.
 #include "library/disc.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
@@ -60,7 +59,9 @@ TEST_F(Disc, ExpandsNames) {
       {"D:SUB\\X", "D:\\SUB\\X"},
       {"d:", "d:\\"},
       {"..\\up", "C:\\" + dir_ + "\\..\\up"},
-      {"AB\x80" "CD", "C:\\" + dir_ + "\\AB"},
+      {"AB\x80"
+       "CD",
+       "C:\\" + dir_ + "\\AB"},
       {"NAME\tTAB", "C:\\" + dir_ + "\\NAME"},
       {"\x01\\X", "C:\\"},  // absolute past the control byte; the name stops at it
   };
@@ -202,9 +203,8 @@ TEST_F(Disc, ErrorCodes) {
     DosError err;
   };
   int16_t handle = -1;
-  for (const Case& c : {Case{"missing.txt", 2}, Case{"nodir\\x.txt", 3},
-                        Case{"plain\\x.txt", 3}, Case{"D:\\x.txt", 3}, Case{"sub", 5},
-                        Case{"SUB\\", 5}}) {
+  for (const Case& c : {Case{"missing.txt", 2}, Case{"nodir\\x.txt", 3}, Case{"plain\\x.txt", 3},
+                        Case{"D:\\x.txt", 3}, Case{"sub", 5}, Case{"SUB\\", 5}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(OPEN_RO(c.name, &handle), c.err);
     EXPECT_EQ(OPEN_RW(c.name, &handle), c.err);
@@ -269,7 +269,8 @@ TEST(DiscTexts, MessagesGoToTheScreen) {
   ERROR_MSG(-1);
   ERROR_MSG(2);
   FATAL_MSG(14);
-  EXPECT_EQ(fake.screen, "Error 0000 returnedError FFFF returnedFile not foundFatal error 000E returned");
+  EXPECT_EQ(fake.screen,
+            "Error 0000 returnedError FFFF returnedFile not foundFatal error 000E returned");
   EXPECT_EQ(fake.out, "");
 }
 

@@ -67,8 +67,7 @@ DosError DOS_CREATE_HANDLE(const char* asciiz_name, uint16_t attributes, int16_t
 
 DosError DOS_DELETE_FILE(const char* asciiz_name) { return host().delete_file(asciiz_name); }
 
-DosError DOS_POSITION_HANDLE(int16_t handle, uint8_t method, uint32_t offset,
-                             uint32_t* position) {
+DosError DOS_POSITION_HANDLE(int16_t handle, uint8_t method, uint32_t offset, uint32_t* position) {
   return host().position_handle(handle, method, offset, position);
 }
 

@@ -6,7 +6,7 @@
 
 #include "library/host.h"
 
-void DOS_CONSOLE_IO(uint8_t ch);              // 06h output; 0xFF writes nothing
+void DOS_CONSOLE_IO(uint8_t ch);               // 06h output; 0xFF writes nothing
 void DOS_STRING_OUT(const char* dollar_text);  // 09h; stops before the '$'
 void DOS_CHAR_OUT(uint8_t ch);                 // 02h
 void DOS_GETTIME(DosTime* time);               // 2Ch
@@ -14,9 +14,9 @@ void DOS_GETDATE(DosDate* date);               // 2Ah
 uint8_t DOS_GETDFTDR();                        // 19h: 0 = A
 // 47h: drive 0 is the default drive, 1 = A, ...; dir64 gets at most 64 bytes with NUL.
 [[nodiscard]] DosError DOS_GETDFTDIR(uint8_t drive, char* dir64);
-uint16_t DOS_VERSION();                        // 30h: AL major, AH minor
-[[noreturn]] void DOS_EXIT(uint8_t code);      // 4Ch
-const uint8_t* DOS_COMMAND_TAIL();             // PSP:80h, 128 bytes; null: did not fit
+uint16_t DOS_VERSION();                    // 30h: AL major, AH minor
+[[noreturn]] void DOS_EXIT(uint8_t code);  // 4Ch
+const uint8_t* DOS_COMMAND_TAIL();         // PSP:80h, 128 bytes; null: did not fit
 
 [[nodiscard]] DosError DOS_OPEN_HANDLE(const char* asciiz_name, uint8_t access, int16_t* handle);
 [[nodiscard]] DosError DOS_CREATE_HANDLE(const char* asciiz_name, uint16_t attributes,

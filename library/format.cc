@@ -43,9 +43,7 @@ const uint8_t* skip_blanks_and_signs(const uint8_t* p, bool* negative) {
 
 // Writes value in decimal into the width places of field, zero-filled; a value with
 // more digits keeps only its lowest ones. Width 0 or less writes nothing.
-void CBDA(uint16_t value, uint8_t* field, int16_t width) {
-  C32DA(value, field, width);
-}
+void CBDA(uint16_t value, uint8_t* field, int16_t width) { C32DA(value, field, width); }
 
 // As CBDA, with leading zeros blanked (the last place always shows a digit).
 void CBDA_LZS(uint16_t value, uint8_t* field, int16_t width) {
@@ -138,8 +136,7 @@ void DIV_32(uint32_t dividend, uint16_t divisor, uint32_t* quotient, uint16_t* r
 }
 
 // Multiplies a 32-bit value by a 16-bit one into a 48-bit product of three words.
-void MUL_32(uint32_t value, uint16_t multiplier, uint16_t* high, uint16_t* middle,
-            uint16_t* low) {
+void MUL_32(uint32_t value, uint16_t multiplier, uint16_t* high, uint16_t* middle, uint16_t* low) {
   const uint64_t product = static_cast<uint64_t>(value) * multiplier;
   *high = static_cast<uint16_t>(product >> 32);
   *middle = static_cast<uint16_t>(product >> 16);

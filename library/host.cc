@@ -22,8 +22,6 @@ Host& host() {
   return *current_host;
 }
 
-ScopedHost::ScopedHost(Host& replacement) : previous_(current_host) {
-  current_host = &replacement;
-}
+ScopedHost::ScopedHost(Host& replacement) : previous_(current_host) { current_host = &replacement; }
 
 ScopedHost::~ScopedHost() { current_host = previous_; }

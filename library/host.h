@@ -41,9 +41,9 @@ struct ExecBlock {
 // The registers of a software-interrupt call. Only interrupt 0xE1, the voice
 // driver, exists on this host.
 struct IntRegs {
-  uint16_t ax;              // function in AH on entry, answer on return
-  uint16_t cx;              // value for set pitch and set rate
-  const uint8_t* ds_bx;     // '$'-terminated string for speak
+  uint16_t ax;           // function in AH on entry, answer on return
+  uint16_t cx;           // value for set pitch and set rate
+  const uint8_t* ds_bx;  // '$'-terminated string for speak
 };
 
 struct Host {
@@ -83,8 +83,7 @@ struct Host {
 
   // File handle services 3Dh, 3Ch, 41h, 42h, 3Fh, 40h, 3Eh.
   virtual DosError open_handle(const char* asciiz_name, uint8_t access, int16_t* handle) = 0;
-  virtual DosError create_handle(const char* asciiz_name, uint16_t attributes,
-                                 int16_t* handle) = 0;
+  virtual DosError create_handle(const char* asciiz_name, uint16_t attributes, int16_t* handle) = 0;
   virtual DosError delete_file(const char* asciiz_name) = 0;
   // method 0 from start, 1 from current, 2 from end; offset is signed for 1 and 2.
   virtual DosError position_handle(int16_t handle, uint8_t method, uint32_t offset,

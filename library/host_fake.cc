@@ -89,8 +89,7 @@ DosError FakeHost::create_handle(const char* asciiz_name, uint16_t attributes, i
   return PosixHost::create_handle(asciiz_name, attributes, handle);
 }
 
-DosError FakeHost::read_handle(int16_t handle, void* buffer, uint16_t count,
-                               uint16_t* bytes_read) {
+DosError FakeHost::read_handle(int16_t handle, void* buffer, uint16_t count, uint16_t* bytes_read) {
   if (read_fault) {
     if (std::optional<DosError> result = read_fault(handle, count, bytes_read)) {
       return *result;

@@ -61,8 +61,7 @@ class FakeHost : public PosixHost {
   DosTime get_time() override;
   DosError open_handle(const char* asciiz_name, uint8_t access, int16_t* handle) override;
   DosError create_handle(const char* asciiz_name, uint16_t attributes, int16_t* handle) override;
-  DosError read_handle(int16_t handle, void* buffer, uint16_t count,
-                       uint16_t* bytes_read) override;
+  DosError read_handle(int16_t handle, void* buffer, uint16_t count, uint16_t* bytes_read) override;
   DosError write_handle(int16_t handle, const void* buffer, uint16_t count,
                         uint16_t* bytes_written) override;
   DosError exec(const char* asciiz_path, const ExecBlock* block) override;

@@ -134,8 +134,7 @@ class PosixHost : public Host {
   DosError delete_file(const char* asciiz_name) override;
   DosError position_handle(int16_t handle, uint8_t method, uint32_t offset,
                            uint32_t* position) override;
-  DosError read_handle(int16_t handle, void* buffer, uint16_t count,
-                       uint16_t* bytes_read) override;
+  DosError read_handle(int16_t handle, void* buffer, uint16_t count, uint16_t* bytes_read) override;
   DosError write_handle(int16_t handle, const void* buffer, uint16_t count,
                         uint16_t* bytes_written) override;
   DosError close_handle(int16_t handle) override;
@@ -166,8 +165,8 @@ class PosixHost : public Host {
   int stdout_terminal_ = -1;  // unknown, no (0) or yes (1)
   bool key_pending_ = false;  // a key that key_waiting() has taken from the input
   Key pending_key_{};
-  LineEnds line_ends_;        // standard input that is not a terminal
-  VoiceSocketPath voice_path_{};  // empty: where voice_socket_path says
+  LineEnds line_ends_;             // standard input that is not a terminal
+  VoiceSocketPath voice_path_{};   // empty: where voice_socket_path says
   bool voice_unanswered_ = false;  // the driver left a call unanswered
 };
 

@@ -8,8 +8,9 @@ DosDate PosixHost::get_date() {
   const time_t now = ::time(nullptr);
   struct tm local {};
   ::localtime_r(&now, &local);
-  return DosDate{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
-                 static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(local.tm_wday)};
+  return DosDate{static_cast<uint16_t>(local.tm_year + 1900),
+                 static_cast<uint8_t>(local.tm_mon + 1), static_cast<uint8_t>(local.tm_mday),
+                 static_cast<uint8_t>(local.tm_wday)};
 }
 
 DosTime PosixHost::get_time() {

@@ -1,9 +1,8 @@
 // The POSIX host's clock: a date and a time within their ranges.
-#include "library/host_posix.h"
-
 #include <gtest/gtest.h>
 
 #include "library/dos.h"
+#include "library/host_posix.h"
 
 namespace {
 

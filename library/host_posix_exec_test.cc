@@ -1,11 +1,8 @@
 // The POSIX host's program start: a program run with the tail's words and the
 // environment, and the DOS codes of a start that fails.
-#include "library/host_posix.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +13,7 @@
 
 #include "library/disc.h"
 #include "library/dos.h"
+#include "library/host_posix.h"
 #include "library/test_scratch.h"
 #include "library/utility.h"
 
@@ -66,8 +64,8 @@ class Exec : public ::testing::Test {
 };
 
 TEST_F(Exec, RunsWithTheTailAndTheEnvironment) {
-  program("voice.exe", "#!/bin/sh\necho \"$#:$1:$2\" > ran.txt\necho \"$LIBRARY_TEST_ENV\" >> ran.txt\n",
-          0755);
+  program("voice.exe",
+          "#!/bin/sh\necho \"$#:$1:$2\" > ran.txt\necho \"$LIBRARY_TEST_ENV\" >> ran.txt\n", 0755);
   ::setenv("LIBRARY_TEST_ENV", "inherited", 1);
   EXPECT_EQ(run("VOICE.EXE", "/Q"), 0);
   EXPECT_EQ(ScratchDir::read("ran.txt"), "1:/Q:\ninherited\n");
@@ -86,9 +84,9 @@ TEST_F(Exec, Failures) {
     const char* path;
     DosError err;
   };
-  for (const Case& c : {Case{"missing.exe", 2}, Case{"nodir\\voice.exe", 3},
-                        Case{"D:\\VOICE.EXE", 3}, Case{"TEXT.EXE", 5},
-                        Case{"folder.exe", 5}, Case{"junk.exe", 11}}) {
+  for (const Case& c :
+       {Case{"missing.exe", 2}, Case{"nodir\\voice.exe", 3}, Case{"D:\\VOICE.EXE", 3},
+        Case{"TEXT.EXE", 5}, Case{"folder.exe", 5}, Case{"junk.exe", 11}}) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(run(c.path, "/Q"), c.err);
   }

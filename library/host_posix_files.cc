@@ -119,8 +119,7 @@ bool PosixHost::same_file(const char* asciiz_name, int16_t handle) {
          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-DosError PosixHost::create_handle(const char* asciiz_name, uint16_t attributes,
-                                  int16_t* handle) {
+DosError PosixHost::create_handle(const char* asciiz_name, uint16_t attributes, int16_t* handle) {
   HostPath path;
   if (DosError err = host_path_of(asciiz_name, &path)) {
     return err;

@@ -1,14 +1,12 @@
 // The POSIX host's file handles: host errors as DOS codes, and delete only of files.
-#include "library/host_posix.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 
+#include "library/host_posix.h"
 #include "library/test_scratch.h"
 
 namespace {

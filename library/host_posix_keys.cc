@@ -1,10 +1,10 @@
 // What the bytes of a key mean: terminal escape sequences, Enter, Backspace and the
 // line ends of a stream. Shared by the POSIX keyboard and the test host's scripted
 // keys; it reads no input itself.
-#include "library/host_posix.h"
-
 #include <array>
 #include <cstddef>
+
+#include "library/host_posix.h"
 
 namespace {
 

@@ -98,8 +98,8 @@ DosError host_path_of(const char* asciiz_name, HostPath* path) {
       ++p;
     }
     const bool last = *p == '\0';
-    const bool dots = (length == 1 && start[0] == '.') ||
-                      (length == 2 && start[0] == '.' && start[1] == '.');
+    const bool dots =
+        (length == 1 && start[0] == '.') || (length == 2 && start[0] == '.' && start[1] == '.');
     std::array<char, kComponentSize> match{};
     const Found found = dots ? Found::kExact : find_component(*path, start, length, &match);
     if (found == Found::kMissing && !last) {

@@ -1,11 +1,8 @@
 // The POSIX host's drive, current directory and DOS names: the current directory
 // in DOS form, case-insensitive lookup, created names, and a current directory
 // too long for DOS.
-#include "library/host_posix.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cctype>
@@ -14,6 +11,7 @@
 
 #include "library/disc.h"
 #include "library/dos.h"
+#include "library/host_posix.h"
 #include "library/test_scratch.h"
 #include "library/utility.h"
 

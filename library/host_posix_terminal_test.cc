@@ -1,11 +1,8 @@
 // The POSIX host's console: standard output and the screen as streams, keys from a
 // pipe, and escape sequences as keys. terminal_test.cc drives a real terminal.
-#include "library/host_posix.h"
-
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -13,6 +10,7 @@
 
 #include "library/crtkbd.h"
 #include "library/dos.h"
+#include "library/host_posix.h"
 #include "library/test_scratch.h"
 
 namespace {
@@ -86,7 +84,8 @@ class PipedKeys : public ::testing::Test {
     std::string got;
     for (int i = 0; i < count; ++i) {
       const Key key = host_.read_key();
-      got += key.ascii == 13 ? std::string("<Enter>") : std::string(1, static_cast<char>(key.ascii));
+      got +=
+          key.ascii == 13 ? std::string("<Enter>") : std::string(1, static_cast<char>(key.ascii));
     }
     return got;
   }
@@ -126,15 +125,16 @@ TEST(PosixHost, EscapeSequencesToKeys) {
     uint8_t scan;
   };
   const Case cases[] = {
-      {"\x1b[D", 0x4B}, {"\x1bOD", 0x4B}, {"\x1b[C", 0x4D}, {"\x1bOC", 0x4D},
-      {"\x1b[A", 0x48}, {"\x1b[B", 0x50}, {"\x1b[H", 0x47}, {"\x1b[F", 0x4F},
-      {"\x1b[3~", 0x53}, {"\x1b[2~", 0x52}, {"\x1b[5~", 0x49}, {"\x1b[6~", 0x51},
-      {"\x1b[1;5D", 0}, {"\x1b[15~", 0}, {"\x1b[Z", 0},  {"\x1b", 0}, {"x[D", 0},
+      {"\x1b[D", 0x4B},  {"\x1bOD", 0x4B},  {"\x1b[C", 0x4D}, {"\x1bOC", 0x4D},  {"\x1b[A", 0x48},
+      {"\x1b[B", 0x50},  {"\x1b[H", 0x47},  {"\x1b[F", 0x4F}, {"\x1b[3~", 0x53}, {"\x1b[2~", 0x52},
+      {"\x1b[5~", 0x49}, {"\x1b[6~", 0x51}, {"\x1b[1;5D", 0}, {"\x1b[15~", 0},   {"\x1b[Z", 0},
+      {"\x1b", 0},       {"x[D", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sequence + 1);
-    const Key key = key_of_escape(reinterpret_cast<const uint8_t*>(c.sequence),
-                                  static_cast<uint16_t>(std::char_traits<char>::length(c.sequence)));
+    const Key key =
+        key_of_escape(reinterpret_cast<const uint8_t*>(c.sequence),
+                      static_cast<uint16_t>(std::char_traits<char>::length(c.sequence)));
     EXPECT_EQ(key.ascii, 0);
     EXPECT_EQ(key.scan, c.scan);
   }

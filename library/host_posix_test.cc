@@ -57,21 +57,21 @@ TEST(PosixHost, HostPathArgumentsBecomeDosNames) {
     bool host_path;
   };
   const Case cases[] = {
-      {"/S/K", false},                    // no directory /S
-      {"/SK", false},                     // no '/' after the first character
-      {"/tmp", false},                    // an existing directory, but a switch group
-      {"PROG/S", false},                  // PROG is a file
-      {"A.CMD/S", false},                 // so is A.CMD
-      {"NODIR/S", false},                 // nothing called NODIR
-      {"/zz-no-such-top/x.cmd", false},   // absolute, first component missing
-      {"sub/x.cmd", true},                // leading directory exists
+      {"/S/K", false},                   // no directory /S
+      {"/SK", false},                    // no '/' after the first character
+      {"/tmp", false},                   // an existing directory, but a switch group
+      {"PROG/S", false},                 // PROG is a file
+      {"A.CMD/S", false},                // so is A.CMD
+      {"NODIR/S", false},                // nothing called NODIR
+      {"/zz-no-such-top/x.cmd", false},  // absolute, first component missing
+      {"sub/x.cmd", true},               // leading directory exists
       {"sub/deeper/x.cmd", true},
       {"./x.cmd", true},
       {"../x.cmd", true},
-      {"sub/nodir/x.cmd", false},         // relative, leading directory missing
-      {dir + "/sub/x.cmd", true},         // absolute, leading directory exists
-      {dir + "/nodir/x.scr", true},       // absolute, first component /tmp exists
-      {"//x", true},                      // the root is a directory
+      {"sub/nodir/x.cmd", false},    // relative, leading directory missing
+      {dir + "/sub/x.cmd", true},    // absolute, leading directory exists
+      {dir + "/nodir/x.scr", true},  // absolute, first component /tmp exists
+      {"//x", true},                 // the root is a directory
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);

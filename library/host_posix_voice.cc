@@ -100,8 +100,8 @@ bool join(VoiceSocketPath* path, const char* first, const char* second) {
 // A folder (not a link) of this user with mode 0700.
 bool private_folder(const char* asciiz_path) {
   struct stat info {};
-  return ::lstat(asciiz_path, &info) == 0 && S_ISDIR(info.st_mode) &&
-         info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
+  return ::lstat(asciiz_path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+         (info.st_mode & 0777) == 0700;
 }
 
 }  // namespace
@@ -162,10 +162,9 @@ int connect_voice_socket(const char* asciiz_path) {
   } while (connected != 0 && errno == EINTR);
   ucred peer{};
   socklen_t peer_length = sizeof peer;
-  const bool same_user =
-      connected == 0 &&
-      ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_length) == 0 &&
-      peer_length == sizeof peer && peer.uid == ::getuid();
+  const bool same_user = connected == 0 &&
+                         ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_length) == 0 &&
+                         peer_length == sizeof peer && peer.uid == ::getuid();
   if (!same_user) {
     ::close(fd);
     return -1;
@@ -281,9 +280,9 @@ bool PosixHost::voice_call(IntRegs* regs) {
   std::array<uint8_t, kVoiceReplySize> reply{};
   const Answer answer =
       send_all(voice_socket_, request.data(), length)
-          ? receive_answer(voice_socket_, reply,
-                           function == static_cast<uint8_t>(VoiceFunction::IDENTIFY) ? kIdentifyWaitMs
-                                                                                     : -1)
+          ? receive_answer(
+                voice_socket_, reply,
+                function == static_cast<uint8_t>(VoiceFunction::IDENTIFY) ? kIdentifyWaitMs : -1)
           : Answer::kGone;
   if (answer != Answer::kAnswered) {
     voice_disconnect();

@@ -1,8 +1,7 @@
 // The POSIX host's voice driver interrupt: where the socket is, calls on the wire to
 // a stand-in driver, a driver that went away, the driver's hold on its name, and a
 // driver of another user refused.
-#include "library/host_posix.h"
-
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -10,8 +9,6 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
@@ -22,6 +19,7 @@
 #include <thread>
 
 #include "library/dos.h"
+#include "library/host_posix.h"
 #include "library/test_scratch.h"
 #include "library/voice_wire.h"
 
@@ -170,10 +168,8 @@ TEST(VoiceSocket, PlaceFollowsTheEnvironmentAndChecksTheFolder) {
        here + "/new/zedera-voice-" + uid + "/socket"},
       {"folder made", nullptr, "", here, true, VoicePlace::kFound,
        here + "/zedera-voice-" + uid + "/socket"},
-      {"folder of mode 0755", nullptr, "", here + "/shared", false, VoicePlace::kUnsafeFolder,
-       ""},
-      {"folder that is a link", nullptr, "", here + "/linked", true, VoicePlace::kUnsafeFolder,
-       ""},
+      {"folder of mode 0755", nullptr, "", here + "/shared", false, VoicePlace::kUnsafeFolder, ""},
+      {"folder that is a link", nullptr, "", here + "/linked", true, VoicePlace::kUnsafeFolder, ""},
       {"folder that cannot be made", nullptr, "", here + "/missing/deeper", true,
        VoicePlace::kNoFolder, ""},
   };

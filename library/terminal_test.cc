@@ -1,9 +1,8 @@
 // KB_READ on a real terminal (a tmux pane): raw mode while a key is awaited, arrow
 // keys from escape sequences, and the terminal's own settings back afterwards, also
 // when a signal ends the wait.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -117,7 +116,7 @@ TEST_P(SignalDuringTheWait, RestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Terminal, SignalDuringTheWait, ::testing::Values(SIGTERM, SIGPIPE),
                          [](const ::testing::TestParamInfo<int>& signal) {
                            return signal.param == SIGPIPE ? std::string("SIGPIPE")
-                                                        : std::string("SIGTERM");
+                                                          : std::string("SIGTERM");
                          });
 
 }  // namespace

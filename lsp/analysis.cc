@@ -10,7 +10,7 @@ namespace lsp {
 
 namespace {
 
-constexpr size_t kLineChars = 256;    // the reader's line buffer
+constexpr size_t kLineChars = 256;     // the reader's line buffer
 constexpr uint16_t kTvectBytes = 256;  // the statement loop's TVECT buffer
 constexpr size_t kTabStop = 8;
 constexpr size_t kLabelChars = 8;
@@ -58,7 +58,8 @@ std::string collect_label(const uint8_t* t, uint16_t length, uint16_t offset) {
 std::string referenced_label(const uint8_t* t, uint16_t length) {
   uint16_t offset = 0;
   while (offset + 2 <= length) {
-    if (word_at(t, offset) == 0x0005) return collect_label(t, length, static_cast<uint16_t>(offset + 2));
+    if (word_at(t, offset) == 0x0005)
+      return collect_label(t, length, static_cast<uint16_t>(offset + 2));
     const uint8_t kind = t[offset];
     uint16_t size = 0;
     if (kind == 0x01) {
@@ -129,7 +130,8 @@ class BlockBuilder {
     if (facts == nullptr) return;
     const DomainRole& role = facts->domain;
     if (role.closes != 0 || role.inside != 0) {
-      if (stack_.empty() || (domain_bit(stack_.back().type) & (role.closes | role.inside)) == 0) return;
+      if (stack_.empty() || (domain_bit(stack_.back().type) & (role.closes | role.inside)) == 0)
+        return;
       // A block that another opens in its place (IF by ELSE) ends on the line before.
       if (role.closes != 0) close(role.opens && line > 0 ? line - 1 : line);
     }
@@ -174,7 +176,8 @@ LineFacts facts_of(std::string_view line, checker::ParseCache& cache) {
   const auto text = engine_line(line);
   std::array<uint8_t, kTvectBytes> tvect{};
   uint16_t length = 0;
-  if (!cache.parse(text.data(), tvect.data(), kTvectBytes, &length) || length < 4 || length > kTvectBytes) {
+  if (!cache.parse(text.data(), tvect.data(), kTvectBytes, &length) || length < 4 ||
+      length > kTvectBytes) {
     return facts;
   }
   facts.code = word_at(tvect.data(), 2);

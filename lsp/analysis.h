@@ -54,10 +54,12 @@ struct Analysis {
 
 // Reads every line of the text through the cache, so that an edit re-parses only
 // the lines it changed.
-[[nodiscard]] Analysis analyse(std::string_view text, const LineIndex& index, checker::ParseCache& cache);
+[[nodiscard]] Analysis analyse(std::string_view text, const LineIndex& index,
+                               checker::ParseCache& cache);
 
 // The label name at the byte column of a line (on a label definition or a jump's
 // target), or false.
-[[nodiscard]] bool label_at(const Analysis& analysis, uint32_t line, size_t column, LabelSite* site);
+[[nodiscard]] bool label_at(const Analysis& analysis, uint32_t line, size_t column,
+                            LabelSite* site);
 
 }  // namespace lsp

@@ -16,8 +16,8 @@ bool is_word_char(char c) {
 
 // A place of the checker (line and column from 1) as a line from 0 and the byte
 // range of the word that starts there (one byte where no word does).
-void place(std::span<const uint8_t> source, const checker::CheckResult& result, checker::Position at,
-           uint32_t* line, size_t* begin, size_t* end) {
+void place(std::span<const uint8_t> source, const checker::CheckResult& result,
+           checker::Position at, uint32_t* line, size_t* begin, size_t* end) {
   const uint32_t l = at.line == 0 ? 1 : at.line;
   const std::string_view text = checker::line_text(source, result, l);
   *line = l - 1;

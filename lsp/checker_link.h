@@ -10,6 +10,7 @@ namespace lsp {
 
 // Checks the text as `taviq-check FILE` would and gives its findings: lines from
 // 0, byte columns, each range the word at the finding's column.
-[[nodiscard]] std::vector<Finding> check_with_taviq(std::string_view text, checker::ParseCache& cache);
+[[nodiscard]] std::vector<Finding> check_with_taviq(std::string_view text,
+                                                    checker::ParseCache& cache);
 
 }  // namespace lsp

@@ -70,7 +70,8 @@ FrameReader::Result FrameReader::take(std::string* body) {
     return Result::Malformed;
   }
   size_t length = 0;
-  const bool ok = end <= kMaxHeader && content_length(std::string_view(buffer_).substr(0, end), &length);
+  const bool ok =
+      end <= kMaxHeader && content_length(std::string_view(buffer_).substr(0, end), &length);
   if (!ok) {
     // Bytes left over from a frame whose length was wrong stand before the next
     // header: start again at a later "Content-Length" in the block, if there is one.

@@ -28,11 +28,15 @@ TEST(FrameReader, FramesAndMalformedHeaders) {
   };
   const std::vector<Case> cases = {
       {"two frames", frame("{}") + frame("[1]"), {"{}", "[1]"}},
-      {"other header fields and any case", "content-type: x\r\nCONTENT-LENGTH:  2 \r\n\r\n{}", {"{}"}},
+      {"other header fields and any case",
+       "content-type: x\r\nCONTENT-LENGTH:  2 \r\n\r\n{}",
+       {"{}"}},
       {"no length", "Content-Type: x\r\n\r\n" + frame("{}"), {"!", "{}"}},
       {"bad length", "Content-Length: 2x\r\n\r\n" + frame("{}"), {"!", "{}"}},
       // The body of a refused block is unknown: the reader starts again at the next header.
-      {"two lengths", "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}" + frame("1") + frame("2"), {"!", "{}", "1", "2"}},
+      {"two lengths",
+       "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}" + frame("1") + frame("2"),
+       {"!", "{}", "1", "2"}},
       {"a length too short", "Content-Length: 1\r\n\r\n{}" + frame("1"), {"{", "!", "1"}},
       {"a line without a colon", "junk\r\n\r\n" + frame("1"), {"!", "1"}},
       {"a huge body is skipped as far as it came", "Content-Length: 99999999999\r\n\r\nxyz", {"!"}},

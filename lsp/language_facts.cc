@@ -28,7 +28,8 @@ std::vector<std::string> listed_values(std::string_view operands) {
     const size_t slash = std::min(first.find('/', start), first.size());
     const std::string_view word = first.substr(start, slash - start);
     const bool capitals = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-      return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+      return std::isupper(static_cast<unsigned char>(c)) ||
+             std::isdigit(static_cast<unsigned char>(c)) || c == '_';
     });
     if (capitals) values.emplace_back(word);
     start = slash + 1;

@@ -27,7 +27,8 @@ TEST(LanguageFacts, CatalogueEntriesAndListedValues) {
   for (const auto& [sub, values] : f.option_values) {
     for (const std::string& v : values) EXPECT_FALSE(v.empty()) << sub;
   }
-  EXPECT_NE(std::find(f.colour_statements.begin(), f.colour_statements.end(), 22), f.colour_statements.end());
+  EXPECT_NE(std::find(f.colour_statements.begin(), f.colour_statements.end(), 22),
+            f.colour_statements.end());
 }
 
 // Every colour name the server offers is one the grammar reads inside brackets.
@@ -47,7 +48,8 @@ TEST(LanguageFacts, ColourNamesAreTheGrammarsOwn) {
 
 TEST(CheckerLink, FindingsOfTaviqCheckWithRangesAndRelatedPlaces) {
   checker::ParseCache cache;
-  const std::vector<Finding> found = check_with_taviq("START:\r\nFOO BAR\r\nGOTO NOWHERE\r\nSTART:\r\n", cache);
+  const std::vector<Finding> found =
+      check_with_taviq("START:\r\nFOO BAR\r\nGOTO NOWHERE\r\nSTART:\r\n", cache);
   std::vector<std::string> codes;
   for (const Finding& f : found) codes.push_back(f.code + "@" + std::to_string(f.line));
   EXPECT_NE(std::find(codes.begin(), codes.end(), "TQ101@1"), codes.end());

@@ -24,12 +24,31 @@ using Clock = std::chrono::steady_clock;
 // A clean block of 25 lines with labels, jumps and every kind of block.
 void append_block(std::string* out, unsigned block) {
   const std::string n = std::to_string(block);
-  for (const std::string& line : std::initializer_list<std::string>{
-           "* block " + n, "A" + n + ":", "N1 = N2 + 3 * (N4 - 1)", "S1 = \"ATDT\" & S2", "SET ALARM ON",
-           "IF CONNECTED", "    MESSAGE \"online\"", "ELSE", "    HANGUP", "ENDIF", "DO", "    INC N7",
-           "UNTIL N7 GE 5 OR FAILURE", "WHILE NOT EOF", "    FREAD S4, 80, N8", "ENDWHILE", "SWITCH N1",
-           "CASE 1", "    GOSUB B" + n, "ENDCASE", "ENDSWITCH", "GOTO C" + n, "B" + n + ":", "RETURN",
-           "C" + n + ":"}) {
+  for (const std::string& line : std::initializer_list<std::string>{"* block " + n,
+                                                                    "A" + n + ":",
+                                                                    "N1 = N2 + 3 * (N4 - 1)",
+                                                                    "S1 = \"ATDT\" & S2",
+                                                                    "SET ALARM ON",
+                                                                    "IF CONNECTED",
+                                                                    "    MESSAGE \"online\"",
+                                                                    "ELSE",
+                                                                    "    HANGUP",
+                                                                    "ENDIF",
+                                                                    "DO",
+                                                                    "    INC N7",
+                                                                    "UNTIL N7 GE 5 OR FAILURE",
+                                                                    "WHILE NOT EOF",
+                                                                    "    FREAD S4, 80, N8",
+                                                                    "ENDWHILE",
+                                                                    "SWITCH N1",
+                                                                    "CASE 1",
+                                                                    "    GOSUB B" + n,
+                                                                    "ENDCASE",
+                                                                    "ENDSWITCH",
+                                                                    "GOTO C" + n,
+                                                                    "B" + n + ":",
+                                                                    "RETURN",
+                                                                    "C" + n + ":"}) {
     *out += line;
     *out += "\r\n";
   }
@@ -59,7 +78,9 @@ int main() {
     diagnostics = message["params"]["diagnostics"].size();
   });
   const std::string uri = "file:///BENCH.CMD";
-  server.handle(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}}.dump());
+  server.handle(
+      json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}}
+          .dump());
   server.handle(json{{"jsonrpc", "2.0"},
                      {"method", "textDocument/didOpen"},
                      {"params", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}}}}
@@ -77,8 +98,9 @@ int main() {
                          {"params",
                           {{"textDocument", {{"uri", uri}, {"version", ++version}}},
                            {"contentChanges",
-                            {{{"range", {{"start", {{"line", line}, {"character", 10}}},
-                                         {"end", {{"line", line}, {"character", 11}}}}},
+                            {{{"range",
+                               {{"start", {{"line", line}, {"character", 10}}},
+                                {"end", {{"line", line}, {"character", 11}}}}},
                               {"text", std::to_string(k % 10)}}}}}}};
     const Clock::time_point start = Clock::now();
     reader.add(lsp::frame(change.dump()));
@@ -92,12 +114,12 @@ int main() {
   std::vector<double> times;
   for (unsigned k = 0; k < 100; ++k) times.push_back(edit(k));
   std::sort(times.begin(), times.end());
-  std::printf("edit to published diagnostics: median %.2f ms, worst %.2f ms (100 edits)\n", times[50],
-              times.back());
+  std::printf("edit to published diagnostics: median %.2f ms, worst %.2f ms (100 edits)\n",
+              times[50], times.back());
   const long before = resident_kib();
   for (unsigned k = 100; k < 10100; ++k) (void)edit(k);
   const long after = resident_kib();
-  std::printf("resident memory: %ld KiB after 100 edits, %ld KiB after 10,100 (%+ld KiB)\n", before, after,
-              after - before);
+  std::printf("resident memory: %ld KiB after 100 edits, %ld KiB after 10,100 (%+ld KiB)\n", before,
+              after, after - before);
   return 0;
 }

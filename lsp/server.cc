@@ -45,7 +45,8 @@ Position position(const json& p) { return {to_u32(p.at("line")), to_u32(p.at("ch
 
 json position_json(Position p) { return {{"line", p.line}, {"character", p.character}}; }
 
-json range_json(std::string_view text, const LineIndex& index, uint32_t line, size_t begin, size_t end) {
+json range_json(std::string_view text, const LineIndex& index, uint32_t line, size_t begin,
+                size_t end) {
   if (line >= index.count()) line = static_cast<uint32_t>(index.count() - 1);
   const std::string_view l = index.line(text, line);
   return {{"start", position_json({line, utf16_column(l, begin)})},
@@ -79,7 +80,8 @@ json completion_item(const std::string& label, int kind, const std::string& deta
                      const std::string& documentation) {
   json item = {{"label", label}, {"kind", kind}};
   if (!detail.empty()) item["detail"] = detail;
-  if (!documentation.empty()) item["documentation"] = {{"kind", "markdown"}, {"value", documentation}};
+  if (!documentation.empty())
+    item["documentation"] = {{"kind", "markdown"}, {"value", documentation}};
   return item;
 }
 
@@ -95,7 +97,8 @@ constexpr int kSymbolNamespace = 3;
 
 }  // namespace
 
-Server::Server(CheckFunction check, const LanguageFacts& facts, std::function<void(std::string)> send)
+Server::Server(CheckFunction check, const LanguageFacts& facts,
+               std::function<void(std::string)> send)
     : check_(std::move(check)), facts_(facts), send_(std::move(send)) {}
 
 const std::map<std::string, Server::Method>& Server::methods() {
@@ -120,13 +123,14 @@ const std::map<std::string, Server::Method>& Server::methods() {
 }
 
 void Server::respond(const json& id, json result) {
-  send_(json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump(-1, ' ', false,
-                                                                                  json::error_handler_t::replace));
+  send_(json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump(
+      -1, ' ', false, json::error_handler_t::replace));
 }
 
 void Server::respond_error(const json& id, int code, const std::string& message) {
-  send_(json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}}.dump(
-      -1, ' ', false, json::error_handler_t::replace));
+  send_(
+      json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}}.dump(
+          -1, ' ', false, json::error_handler_t::replace));
 }
 
 void Server::notify(const char* method, json params) {
@@ -148,15 +152,16 @@ void Server::handle_batch(const std::vector<std::string>& bodies) {
       respond_error(nullptr, kParseError, "the message is not JSON");
       continue;
     }
-    if (message.is_object() && message.contains("method") && message["method"] == "$/cancelRequest" &&
-        message.contains("params") && message["params"].is_object() && message["params"].contains("id")) {
+    if (message.is_object() && message.contains("method") &&
+        message["method"] == "$/cancelRequest" && message.contains("params") &&
+        message["params"].is_object() && message["params"].contains("id")) {
       cancelled.insert(message["params"]["id"].dump());
     }
     messages.push_back(std::move(message));
   }
   for (const json& message : messages) {
-    const bool is_cancelled = message.is_object() && message.contains("id") &&
-                              cancelled.count(message["id"].dump()) > 0;
+    const bool is_cancelled =
+        message.is_object() && message.contains("id") && cancelled.count(message["id"].dump()) > 0;
     dispatch(message, is_cancelled);
     if (exited_) return;
   }
@@ -230,7 +235,8 @@ Server::Document* Server::at_position(const json& params, Position* p) {
 }
 
 bool Server::label_under(const Document& doc, Position p, LabelSite* site) {
-  return label_at(doc.analysis, p.line, byte_column(doc.index->line(doc.text, p.line), p.character), site);
+  return label_at(doc.analysis, p.line, byte_column(doc.index->line(doc.text, p.line), p.character),
+                  site);
 }
 
 void Server::publish(const std::string& uri, Document& doc) {
@@ -245,14 +251,17 @@ void Server::publish(const std::string& uri, Document& doc) {
     if (!f.related.empty()) {
       json related = json::array();
       for (const Related& r : f.related) {
-        related.push_back({{"location", {{"uri", uri}, {"range", range_json(doc.text, *doc.index, r.line, r.begin, r.end)}}},
-                           {"message", r.message}});
+        related.push_back(
+            {{"location",
+              {{"uri", uri}, {"range", range_json(doc.text, *doc.index, r.line, r.begin, r.end)}}},
+             {"message", r.message}});
       }
       d["relatedInformation"] = std::move(related);
     }
     diagnostics.push_back(std::move(d));
   }
-  notify("textDocument/publishDiagnostics", {{"uri", uri}, {"version", doc.version}, {"diagnostics", diagnostics}});
+  notify("textDocument/publishDiagnostics",
+         {{"uri", uri}, {"version", doc.version}, {"diagnostics", diagnostics}});
   doc.dirty = false;
   doc.cache.trim();  // keep the parses of this version's lines only
 }
@@ -267,7 +276,8 @@ json Server::initialize(const json&) {
   initialized_ = true;
   return {{"capabilities",
            {{"positionEncoding", "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+            {"textDocumentSync",
+             {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
             {"completionProvider", {{"triggerCharacters", json::array({" "})}}},
             {"hoverProvider", true},
             {"definitionProvider", true},
@@ -342,7 +352,8 @@ json Server::completion(const json& params) {
   const std::string_view line = doc.index->line(doc.text, p.line);
   const std::string_view prefix = line.substr(0, byte_column(line, p.character));
   std::vector<std::string_view> w = words(prefix);
-  const bool in_word = !prefix.empty() && prefix.back() != ' ' && prefix.back() != '\t' && prefix.back() != ',';
+  const bool in_word =
+      !prefix.empty() && prefix.back() != ' ' && prefix.back() != '\t' && prefix.back() != ',';
   const size_t complete = in_word ? w.size() - 1 : w.size();  // words before the one being typed
   json items = json::array();
   if (complete == 0) {
@@ -374,25 +385,30 @@ json Server::completion(const json& params) {
     for (const auto& [sub, e] : facts_.set_options) {
       if (option.compare(0, e.keyword.size(), e.keyword) != 0) continue;
       if (const auto v = facts_.option_values.find(sub); v != facts_.option_values.end()) {
-        for (const std::string& value : v->second) items.push_back(completion_item(value, kItemValue, "", ""));
+        for (const std::string& value : v->second)
+          items.push_back(completion_item(value, kItemValue, "", ""));
       }
       break;
     }
     return items;
   }
-  if (const StatementFacts* statement = statement_facts(code); statement != nullptr && statement->jumps) {
+  if (const StatementFacts* statement = statement_facts(code);
+      statement != nullptr && statement->jumps) {
     std::set<std::string> seen;
     for (const LabelSite& d : doc.analysis.definitions) {
       if (!seen.insert(d.name).second) continue;
-      items.push_back(completion_item(d.name, kItemReference, "label, line " + std::to_string(d.line + 1), ""));
+      items.push_back(
+          completion_item(d.name, kItemReference, "label, line " + std::to_string(d.line + 1), ""));
     }
     return items;
   }
   // Colour names are read only inside the brackets of a colour.
-  const bool in_brackets = std::count(prefix.begin(), prefix.end(), '(') > std::count(prefix.begin(), prefix.end(), ')');
-  if (in_brackets && std::find(facts_.colour_statements.begin(), facts_.colour_statements.end(), code) !=
-                         facts_.colour_statements.end()) {
-    for (const std::string& c : facts_.colours) items.push_back(completion_item(c, kItemColor, "", ""));
+  const bool in_brackets =
+      std::count(prefix.begin(), prefix.end(), '(') > std::count(prefix.begin(), prefix.end(), ')');
+  if (in_brackets && std::find(facts_.colour_statements.begin(), facts_.colour_statements.end(),
+                               code) != facts_.colour_statements.end()) {
+    for (const std::string& c : facts_.colours)
+      items.push_back(completion_item(c, kItemColor, "", ""));
   }
   return items;
 }
@@ -414,9 +430,11 @@ json Server::hover(const json& params) {
   const LineFacts& facts = doc.analysis.lines[p.line];
   const KeywordEntry* entry = nullptr;
   if (place == 0) {
-    if (const auto it = facts_.statements.find(facts.code); it != facts_.statements.end()) entry = &it->second;
+    if (const auto it = facts_.statements.find(facts.code); it != facts_.statements.end())
+      entry = &it->second;
   } else if (place == 1 && facts.code == kSet) {
-    if (const auto it = facts_.set_options.find(facts.sub_code); it != facts_.set_options.end()) entry = &it->second;
+    if (const auto it = facts_.set_options.find(facts.sub_code); it != facts_.set_options.end())
+      entry = &it->second;
   }
   if (entry == nullptr) return nullptr;
   std::string text = "**" + entry->keyword + "**";
@@ -435,7 +453,8 @@ json Server::definition(const json& params) {
   const std::string uri = params["textDocument"]["uri"];
   for (const LabelSite& d : doc.analysis.definitions) {
     // The first definition counts, as the checks keep it.
-    if (d.name == site.name) return {{"uri", uri}, {"range", range_json(doc.text, *doc.index, d.line, d.begin, d.end)}};
+    if (d.name == site.name)
+      return {{"uri", uri}, {"range", range_json(doc.text, *doc.index, d.line, d.begin, d.end)}};
   }
   return nullptr;
 }
@@ -447,11 +466,13 @@ json Server::references(const json& params) {
   if (at == nullptr) return nullptr;
   if (!label_under(*at, p, &site)) return json::array();
   Document& doc = *at;
-  const bool with_declaration = params.value("context", json::object()).value("includeDeclaration", true);
+  const bool with_declaration =
+      params.value("context", json::object()).value("includeDeclaration", true);
   const std::string uri = params["textDocument"]["uri"];
   json out = json::array();
   const auto add = [&](const LabelSite& s) {
-    out.push_back({{"uri", uri}, {"range", range_json(doc.text, *doc.index, s.line, s.begin, s.end)}});
+    out.push_back(
+        {{"uri", uri}, {"range", range_json(doc.text, *doc.index, s.line, s.begin, s.end)}});
   };
   if (with_declaration) {
     for (const LabelSite& d : doc.analysis.definitions) {
@@ -503,16 +524,20 @@ class SymbolBuilder {
 
   json block(const Block& b) {
     const auto it = facts_.statements.find(b.code);
-    const std::string keyword = it == facts_.statements.end() ? std::to_string(b.code) : it->second.keyword;
+    const std::string keyword =
+        it == facts_.statements.end() ? std::to_string(b.code) : it->second.keyword;
     const std::string_view open = index_.line(text_, b.open_line);
     size_t begin = 0;
     while (begin < open.size() && (open[begin] == ' ' || open[begin] == '\t')) ++begin;
     size_t end = begin;
     while (end < open.size() && is_word_char(open[end])) ++end;
-    json range = {{"start", position_json({b.open_line, 0})},
-                  {"end", position_json({b.close_line, utf16_column(index_.line(text_, b.close_line), SIZE_MAX)})}};
+    json range = {
+        {"start", position_json({b.open_line, 0})},
+        {"end",
+         position_json({b.close_line, utf16_column(index_.line(text_, b.close_line), SIZE_MAX)})}};
     json symbol = {{"name", keyword},
-                   {"detail", b.closed ? "lines " + std::to_string(b.open_line + 1) + "-" + std::to_string(b.close_line + 1)
+                   {"detail", b.closed ? "lines " + std::to_string(b.open_line + 1) + "-" +
+                                             std::to_string(b.close_line + 1)
                                        : "not closed"},
                    {"kind", kSymbolNamespace},
                    {"range", range},
@@ -526,7 +551,8 @@ class SymbolBuilder {
 
   json label(const LabelSite& s) {
     const json range = range_json(text_, index_, s.line, s.begin, s.end);
-    return {{"name", s.name}, {"kind", kSymbolFunction}, {"range", range}, {"selectionRange", range}};
+    return {
+        {"name", s.name}, {"kind", kSymbolFunction}, {"range", range}, {"selectionRange", range}};
   }
 
   std::string_view text_;
@@ -542,7 +568,8 @@ json Server::document_symbol(const json& params) {
   Document* found = document(params);
   if (found == nullptr) return nullptr;
   Document& doc = fresh(*found);
-  return SymbolBuilder(doc.text, *doc.index, facts_, doc.analysis.definitions).build(doc.analysis.blocks);
+  return SymbolBuilder(doc.text, *doc.index, facts_, doc.analysis.definitions)
+      .build(doc.analysis.blocks);
 }
 
 int run_language_server(int in_fd, int out_fd, CheckFunction check, const LanguageFacts& facts) {

@@ -6,11 +6,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "lsp/analysis.h"
 #include "lsp/text.h"
@@ -38,7 +37,8 @@ struct Finding {
 };
 
 // Checks a whole document and gives its findings, parsing through the document's cache.
-using CheckFunction = std::function<std::vector<Finding>(std::string_view text, checker::ParseCache& cache)>;
+using CheckFunction =
+    std::function<std::vector<Finding>(std::string_view text, checker::ParseCache& cache)>;
 
 // What completion and hover offer: the statements and SET options with their
 // operand forms and descriptions, the values an option takes, the colour names.
@@ -53,7 +53,7 @@ struct LanguageFacts {
   std::map<uint16_t, KeywordEntry> set_options;  // by SET sub-code
   std::map<uint16_t, std::vector<std::string>> option_values;
   std::vector<std::string> colours;
-  std::vector<uint16_t> colour_statements;       // statements whose operands are colours
+  std::vector<uint16_t> colour_statements;  // statements whose operands are colours
 };
 
 class Server {

@@ -50,12 +50,15 @@ std::vector<Finding> fake_check(std::string_view text, checker::ParseCache&) {
 
 class Session {
  public:
-  Session() : server_(fake_check, test_facts(), [this](std::string body) { sent_.push_back(json::parse(body)); }) {}
+  Session()
+      : server_(fake_check, test_facts(),
+                [this](std::string body) { sent_.push_back(json::parse(body)); }) {}
 
   // Sends a request and gives its response (the last message with its id).
   json request(const std::string& method, json params) {
     const int id = next_id_++;
-    server_.handle(json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
+    server_.handle(
+        json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
     server_.idle();
     for (auto it = sent_.rbegin(); it != sent_.rend(); ++it) {
       if (it->contains("id") && (*it)["id"] == id) return *it;
@@ -72,18 +75,21 @@ class Session {
   }
   void open(const std::string& text, int version = 1) {
     notify("textDocument/didOpen",
-           {{"textDocument", {{"uri", kUri}, {"languageId", "taviq"}, {"version", version}, {"text", text}}}});
+           {{"textDocument",
+             {{"uri", kUri}, {"languageId", "taviq"}, {"version", version}, {"text", text}}}});
   }
   // The diagnostics notifications sent since the last call.
   std::vector<json> published() {
     std::vector<json> out;
     for (; seen_ < sent_.size(); ++seen_) {
-      if (sent_[seen_].value("method", "") == "textDocument/publishDiagnostics") out.push_back(sent_[seen_]["params"]);
+      if (sent_[seen_].value("method", "") == "textDocument/publishDiagnostics")
+        out.push_back(sent_[seen_]["params"]);
     }
     return out;
   }
   json at(uint32_t line, uint32_t character) const {
-    return {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", line}, {"character", character}}}};
+    return {{"textDocument", {{"uri", kUri}}},
+            {"position", {{"line", line}, {"character", character}}}};
   }
 
   static constexpr const char* kUri = "file:///tmp/T.CMD";
@@ -106,7 +112,8 @@ std::vector<std::string> labels_of(const json& items) {
 
 TEST(LanguageServer, LifecycleAndProtocolErrors) {
   Session s;
-  EXPECT_EQ(s.request("textDocument/hover", s.at(0, 0))["error"]["code"], -32002);  // before initialize
+  EXPECT_EQ(s.request("textDocument/hover", s.at(0, 0))["error"]["code"],
+            -32002);  // before initialize
   s.start();
   EXPECT_TRUE(s.request("initialize", json::object())["result"]["capabilities"]["hoverProvider"]);
   s.server_.handle("{not json");
@@ -128,9 +135,11 @@ TEST(LanguageServer, LifecycleAndProtocolErrors) {
     const char* what;
     json params;
   };
-  for (const Bad& b : {Bad{"negative line", merged(s.at(0, 0), {{"position", {{"line", -1}, {"character", 0}}}})},
-                       Bad{"no position", {{"textDocument", {{"uri", Session::kUri}}}}},
-                       Bad{"character a string", merged(s.at(0, 0), {{"position", {{"line", 0}, {"character", "x"}}}})}}) {
+  for (const Bad& b :
+       {Bad{"negative line", merged(s.at(0, 0), {{"position", {{"line", -1}, {"character", 0}}}})},
+        Bad{"no position", {{"textDocument", {{"uri", Session::kUri}}}}},
+        Bad{"character a string",
+            merged(s.at(0, 0), {{"position", {{"line", 0}, {"character", "x"}}}})}}) {
     SCOPED_TRACE(b.what);
     EXPECT_EQ(s.request("textDocument/definition", b.params)["error"]["code"], -32602);
   }
@@ -160,12 +169,14 @@ TEST(LanguageServer, DiagnosticsFollowFullAndIncrementalEdits) {
   EXPECT_EQ(p[0]["version"], 1);
   ASSERT_EQ(p[0]["diagnostics"].size(), 1u);
   const json& d = p[0]["diagnostics"][0];
-  EXPECT_EQ(d["range"], json::parse(R"({"start":{"line":1,"character":0},"end":{"line":1,"character":3}})"));
+  EXPECT_EQ(d["range"],
+            json::parse(R"({"start":{"line":1,"character":0},"end":{"line":1,"character":3}})"));
   EXPECT_EQ(d["severity"], 1);
   EXPECT_EQ(d["code"], "TQ001");
   EXPECT_EQ(d["relatedInformation"][0]["location"]["uri"], Session::kUri);
   // Incremental: "\xC3\xA9" is one UTF-16 unit, so BAD moves by one column.
-  s.notify("textDocument/didChange", json::parse(R"({"textDocument":{"uri":"file:///tmp/T.CMD","version":2},
+  s.notify("textDocument/didChange",
+           json::parse(R"({"textDocument":{"uri":"file:///tmp/T.CMD","version":2},
       "contentChanges":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":0}},
                          "text":"\u00e9"}]})"));
   p = s.published();
@@ -194,15 +205,17 @@ TEST(LanguageServer, ABatchOfChangesIsCheckedOnceAtItsNewestVersion) {
   for (int v = 2; v <= 5; ++v) {
     batch.push_back(json{{"jsonrpc", "2.0"},
                          {"method", "textDocument/didChange"},
-                         {"params", {{"textDocument", {{"uri", Session::kUri}, {"version", v}}},
-                                     {"contentChanges", {{{"text", v == 5 ? "BAD\n" : "A\n"}}}}}}}
+                         {"params",
+                          {{"textDocument", {{"uri", Session::kUri}, {"version", v}}},
+                           {"contentChanges", {{{"text", v == 5 ? "BAD\n" : "A\n"}}}}}}}
                         .dump());
   }
   // A change older than what the server holds is stale and dropped.
   batch.push_back(json{{"jsonrpc", "2.0"},
                        {"method", "textDocument/didChange"},
-                       {"params", {{"textDocument", {{"uri", Session::kUri}, {"version", 3}}},
-                                   {"contentChanges", {{{"text", "A\n"}}}}}}}
+                       {"params",
+                        {{"textDocument", {{"uri", Session::kUri}, {"version", 3}}},
+                         {"contentChanges", {{{"text", "A\n"}}}}}}}
                       .dump());
   s.server_.handle_batch(batch);
   s.server_.idle();
@@ -216,10 +229,11 @@ TEST(LanguageServer, ACancelledRequestIsAnsweredAsCancelled) {
   Session s;
   s.start();
   s.open("GOTO X\n");
-  s.server_.handle_batch({R"({"jsonrpc":"2.0","id":"c1","method":"textDocument/hover",)"
-                          R"("params":{"textDocument":{"uri":"file:///tmp/T.CMD"},"position":{"line":0,"character":1}}})",
-                          R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":"c1"}})",
-                          R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":99}})"});
+  s.server_.handle_batch(
+      {R"({"jsonrpc":"2.0","id":"c1","method":"textDocument/hover",)"
+       R"("params":{"textDocument":{"uri":"file:///tmp/T.CMD"},"position":{"line":0,"character":1}}})",
+       R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":"c1"}})",
+       R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":99}})"});
   ASSERT_FALSE(s.sent_.empty());
   EXPECT_EQ(s.sent_.back()["id"], "c1");
   EXPECT_EQ(s.sent_.back()["error"]["code"], -32800);
@@ -233,12 +247,14 @@ TEST(LanguageServer, CompletionByPlaceInTheStatement) {
     uint32_t line, character;
     std::vector<std::string> want;
   };
-  const std::vector<std::string> statements = {"COLO", "DO", "ENDI", "GOSU", "GOTO", "IF", "SET", "UNTI"};  // by code
-  for (const Case& c : {Case{1, 5, {"LOOP", "EXIT"}}, Case{2, 4, {"ALAR"}}, Case{3, 11, {"ON", "OFF"}},
-                        Case{4, 8, {"RED", "BLUE"}}, Case{5, 2, statements},
-                        Case{8, 6, {}} /* a bare colour is a number */}) {
+  const std::vector<std::string> statements = {"COLO", "DO", "ENDI", "GOSU",
+                                               "GOTO", "IF", "SET",  "UNTI"};  // by code
+  for (const Case& c : {Case{1, 5, {"LOOP", "EXIT"}}, Case{2, 4, {"ALAR"}},
+                        Case{3, 11, {"ON", "OFF"}}, Case{4, 8, {"RED", "BLUE"}},
+                        Case{5, 2, statements}, Case{8, 6, {}} /* a bare colour is a number */}) {
     SCOPED_TRACE(testing::Message() << "line " << c.line);
-    EXPECT_EQ(labels_of(s.request("textDocument/completion", s.at(c.line, c.character))["result"]), c.want);
+    EXPECT_EQ(labels_of(s.request("textDocument/completion", s.at(c.line, c.character))["result"]),
+              c.want);
   }
 }
 
@@ -246,26 +262,33 @@ TEST(LanguageServer, HoverDefinitionReferencesAndSymbols) {
   Session s;
   s.start();
   //        0            1          2        3      4              5       6
-  s.open("  START:\r\nDO\r\nIF SUCCESS\r\nGOSUB Sub1\r\nENDI\r\nUNTIL SUCCESS\r\nGOTO start\r\nSUB1:\r\nSET ALARM ON\r\n");
+  s.open(
+      "  START:\r\nDO\r\nIF SUCCESS\r\nGOSUB Sub1\r\nENDI\r\nUNTIL SUCCESS\r\nGOTO "
+      "start\r\nSUB1:\r\nSET ALARM ON\r\n");
   json hover = s.request("textDocument/hover", s.at(3, 2))["result"];
-  EXPECT_NE(hover["contents"]["value"].get<std::string>().find("Calls a subroutine."), std::string::npos);
+  EXPECT_NE(hover["contents"]["value"].get<std::string>().find("Calls a subroutine."),
+            std::string::npos);
   EXPECT_EQ(hover["range"]["end"]["character"], 5);  // the whole word GOSUB
   hover = s.request("textDocument/hover", s.at(8, 6))["result"];
   EXPECT_NE(hover["contents"]["value"].get<std::string>().find("The alarm."), std::string::npos);
-  EXPECT_TRUE(s.request("textDocument/hover", s.at(8, 11))["result"].is_null());  // a value: nothing
+  EXPECT_TRUE(
+      s.request("textDocument/hover", s.at(8, 11))["result"].is_null());  // a value: nothing
 
   const json def = s.request("textDocument/definition", s.at(3, 8))["result"];
   EXPECT_EQ(def["range"]["start"], json::parse(R"({"line":7,"character":0})"));
   EXPECT_EQ(s.request("textDocument/definition", s.at(6, 7))["result"]["range"]["start"],
             json::parse(R"({"line":0,"character":2})"));
-  json refs = s.request("textDocument/references",
-                        merged(s.at(0, 3), {{"context", {{"includeDeclaration", true}}}}))["result"];
+  json refs =
+      s.request("textDocument/references",
+                merged(s.at(0, 3), {{"context", {{"includeDeclaration", true}}}}))["result"];
   ASSERT_EQ(refs.size(), 2u);
   EXPECT_EQ(refs[1]["range"]["start"]["line"], 6);
-  refs = s.request("textDocument/references", merged(s.at(0, 3), {{"context", {{"includeDeclaration", false}}}}))["result"];
+  refs = s.request("textDocument/references",
+                   merged(s.at(0, 3), {{"context", {{"includeDeclaration", false}}}}))["result"];
   EXPECT_EQ(refs.size(), 1u);
 
-  const json symbols = s.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Session::kUri}}}})["result"];
+  const json symbols = s.request("textDocument/documentSymbol",
+                                 {{"textDocument", {{"uri", Session::kUri}}}})["result"];
   ASSERT_EQ(symbols.size(), 3u);  // START, the DO block, SUB1
   EXPECT_EQ(symbols[0]["name"], "START");
   EXPECT_EQ(symbols[1]["name"], "DO");

@@ -11,8 +11,8 @@ TEST(LineIndex, CrCrLfAndLfEachEndALine) {
     std::vector<std::string> lines;
   };
   for (const Case& c : {Case{"", {""}}, Case{"A", {"A"}}, Case{"A\r\nB", {"A", "B"}},
-                        Case{"A\rB\nC\r\n", {"A", "B", "C", ""}}, Case{"\n\r\n\r", {"", "", "", ""}},
-                        Case{"A\n\rB", {"A", "", "B"}}}) {
+                        Case{"A\rB\nC\r\n", {"A", "B", "C", ""}},
+                        Case{"\n\r\n\r", {"", "", "", ""}}, Case{"A\n\rB", {"A", "", "B"}}}) {
     SCOPED_TRACE(c.text);
     const LineIndex index(c.text);
     std::vector<std::string> got;
@@ -27,9 +27,9 @@ TEST(Utf16, ColumnsCountUnitsAndBadBytesOneEach) {
     size_t byte;
     uint32_t unit;
   };
-  const std::string e_acute = "\xC3\xA9";         // one unit, two bytes
-  const std::string euro = "\xE2\x82\xAC";        // one unit, three bytes
-  const std::string clef = "\xF0\x9D\x84\x9E";    // two units, four bytes
+  const std::string e_acute = "\xC3\xA9";       // one unit, two bytes
+  const std::string euro = "\xE2\x82\xAC";      // one unit, three bytes
+  const std::string clef = "\xF0\x9D\x84\x9E";  // two units, four bytes
   for (const Case& c : {Case{"GOTO X", 5, 5}, Case{e_acute + "X", 2, 1}, Case{euro + "X", 3, 1},
                         Case{clef + "X", 4, 2}, Case{"\xFF\x80X", 2, 2}, Case{"\xC3X", 1, 1},
                         Case{"\xE0\x80\x80X", 3, 3} /* overlong: three single bytes */,

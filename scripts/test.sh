@@ -14,7 +14,9 @@ case "${1:-}" in
 esac
 scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build -DTAVIQ_WERROR=ON >/dev/null
+# The normal build is the Release build the benchmarks and the package use, with
+# warnings as errors.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTAVIQ_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 if "$quick"; then

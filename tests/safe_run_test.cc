@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -40,17 +40,40 @@ TEST_F(SafeRun, OutputThatIsTheSourceIsRefused) {
   };
   const std::string refused = "\r\n\r\n\r\n... Parameter error\r\n";
   const std::vector<Case> cases{
-      {"the same name", "A.CMD", {"/S", "A.CMD", "A.CMD"}, "",
-       "Error opening file: " + dos_dir_ + "\\A.CMD" + refused, 1},
-      {"another letter case", "a.cmd", {"/S", "a.cmd", "A.CMD"}, "",
-       "Error opening file: " + dos_dir_ + "\\A.CMD" + refused, 1},
-      {"the name of the .CMD retry", "A.CMD", {"/S", "A", "a.cmd"}, "",
-       "Error opening file: " + dos_dir_ + "\\A.CMD" + refused, 1},
-      {"a symbolic link", "A.CMD", {"/S", "A.CMD", "SOFT.SCR"}, "",
-       "Error opening file: " + dos_dir_ + "\\SOFT.SCR" + refused, 1},
-      {"a hard link", "A.CMD", {"/S", "A.CMD", "HARD.SCR"}, "",
-       "Error opening file: " + dos_dir_ + "\\HARD.SCR" + refused, 1},
-      {"at the prompt", "A.CMD", {"/S", "A.CMD"}, "a.cmd\nOUT.SCR\n",
+      {"the same name",
+       "A.CMD",
+       {"/S", "A.CMD", "A.CMD"},
+       "",
+       "Error opening file: " + dos_dir_ + "\\A.CMD" + refused,
+       1},
+      {"another letter case",
+       "a.cmd",
+       {"/S", "a.cmd", "A.CMD"},
+       "",
+       "Error opening file: " + dos_dir_ + "\\A.CMD" + refused,
+       1},
+      {"the name of the .CMD retry",
+       "A.CMD",
+       {"/S", "A", "a.cmd"},
+       "",
+       "Error opening file: " + dos_dir_ + "\\A.CMD" + refused,
+       1},
+      {"a symbolic link",
+       "A.CMD",
+       {"/S", "A.CMD", "SOFT.SCR"},
+       "",
+       "Error opening file: " + dos_dir_ + "\\SOFT.SCR" + refused,
+       1},
+      {"a hard link",
+       "A.CMD",
+       {"/S", "A.CMD", "HARD.SCR"},
+       "",
+       "Error opening file: " + dos_dir_ + "\\HARD.SCR" + refused,
+       1},
+      {"at the prompt",
+       "A.CMD",
+       {"/S", "A.CMD"},
+       "a.cmd\nOUT.SCR\n",
        "Error opening file: " + dos_dir_ + "\\a.cmd\r\nOutput file is: " + dos_dir_ +
            "\\OUT.SCR\r\n",
        0},
@@ -123,8 +146,7 @@ TEST_F(SafeRun, ReadOnlySourceIsRefusedForEveryUser) {
   write_file("RO.CMD", kSource);
   ASSERT_EQ(chmod((dir_ / "RO.CMD").c_str(), 0444), 0);
   const Outcome outcome = run({"/S", "RO.CMD", "OUT.SCR"}, "");
-  EXPECT_NE(outcome.out.find("Error opening file: " + dos_dir_ + "\\RO.CMD\r\n"),
-            std::string::npos)
+  EXPECT_NE(outcome.out.find("Error opening file: " + dos_dir_ + "\\RO.CMD\r\n"), std::string::npos)
       << outcome.out;
   EXPECT_FALSE(exists("OUT.SCR"));
   EXPECT_EQ(outcome.exit_code, 1);
@@ -173,8 +195,7 @@ TEST_F(SafeRun, HostPathsOnTheCommandLine) {
   fs::create_directories(dir_ / "scripts");
   fs::create_directories(dir_ / "out");
   write_file("scripts/dialup.cmd", kSource);
-  const Outcome outcome =
-      run({"/S", (dir_ / "scripts/dialup.cmd").string(), "out/dialup.scr"}, "");
+  const Outcome outcome = run({"/S", (dir_ / "scripts/dialup.cmd").string(), "out/dialup.scr"}, "");
   std::string upper_dir = dos_dir_;  // the command tail is upper-cased
   for (char& ch : upper_dir) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   EXPECT_NE(outcome.out.find("Using file:     " + upper_dir + "\\SCRIPTS\\DIALUP.CMD\r\n"),
@@ -218,10 +239,11 @@ TEST_F(SafeRun, ControlBytesOfTheScriptAreShownOnATerminal) {
   EXPECT_NE(piped.out.find("\r\n!!!\x1b[2J\x07\r\n^\r\n"), std::string::npos) << piped.out;
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   const std::string tmux = "TERM=${TERM:-xterm} tmux -f /dev/null -S " + dir_.string() + "/sock";
-  shell_output(tmux + " new-session -d -x 120 -y 40 'cd " + dir_.string() + " && " +
-               TAVIQ_PROGRAM + " ESC.CMD </dev/null 2>/dev/null; sleep 60'");
-  const bool shown = eventually(
-      [&] { return shell_output(tmux + " capture-pane -p").find("!!!^[[2J^G") != std::string::npos; });
+  shell_output(tmux + " new-session -d -x 120 -y 40 'cd " + dir_.string() + " && " + TAVIQ_PROGRAM +
+               " ESC.CMD </dev/null 2>/dev/null; sleep 60'");
+  const bool shown = eventually([&] {
+    return shell_output(tmux + " capture-pane -p").find("!!!^[[2J^G") != std::string::npos;
+  });
   const std::string pane = shell_output(tmux + " capture-pane -p");
   shell_output(tmux + " kill-server 2>/dev/null");
   EXPECT_TRUE(shown) << pane;

@@ -47,8 +47,8 @@ TEST_F(ProgramTest, EveryProgramStartsWithItsStandardDescriptorsOpen) {
       }
       return true;
     });
-    const std::string seen = descriptor_target(child, 0) + " " + descriptor_target(child, 1) +
-                             " " + descriptor_target(child, 2);
+    const std::string seen = descriptor_target(child, 0) + " " + descriptor_target(child, 1) + " " +
+                             descriptor_target(child, 2);
     int status = 0;
     const bool ended = waitpid(child, &status, WNOHANG) == child;
     if (!ended) {

@@ -122,9 +122,9 @@ TEST_F(Exceptions, LookupMatchesWholeKeysOnly) {
     const char* word;
     const char* want;
   };
-  for (const Case& c : {Case{"HELLO", "A"}, Case{"HE", "B"}, Case{"HELLOS", "D"}, Case{"HELL", ""},
-                        Case{"H", ""}, Case{"HELLOX", ""}, Case{"HEX", ""}, Case{"HELLOSX", ""},
-                        Case{"JELLO", ""}}) {
+  for (const Case& c :
+       {Case{"HELLO", "A"}, Case{"HE", "B"}, Case{"HELLOS", "D"}, Case{"HELL", ""}, Case{"H", ""},
+        Case{"HELLOX", ""}, Case{"HEX", ""}, Case{"HELLOSX", ""}, Case{"JELLO", ""}}) {
     SCOPED_TRACE(c.word);
     const std::string word = c.word;
     const std::span<const uint8_t> found =

@@ -1,6 +1,6 @@
 // A voice driver for tests: listens on the driver socket (the wire form of
-// library/voice_wire.h), records every call and answers identify with a chosen word. Runs in a thread of a test or as the body of the test
-// driver programs. Test code only.
+// library/voice_wire.h), records every call and answers identify with a chosen word. Runs in a
+// thread of a test or as the body of the test driver programs. Test code only.
 #pragma once
 
 #include <cstdint>

@@ -59,9 +59,7 @@ class Compiler {
   }
   uint16_t word(std::size_t at) const { return static_cast<uint16_t>(t_[at] | t_[at + 1] << 8); }
   Op op(std::size_t at) const { return static_cast<Op>(t_[at]); }
-  static std::string name(const Key& k) {
-    return (k.second ? "g" : "n") + std::to_string(k.first);
-  }
+  static std::string name(const Key& k) { return (k.second ? "g" : "n") + std::to_string(k.first); }
   void want(const Key& k) {
     if (known_.insert(k).second) queue_.push_back(k);
   }
@@ -128,7 +126,8 @@ bool Compiler::walk(const Key& k, std::vector<Element>* elements, std::size_t* l
         return true;
       case Op::GROUP: {
         const uint16_t end = program.step(at + 1).level_end;
-        if (end == kNoStop || op(end) != Op::ENDGROUP) return fails("a group that does not close", at);
+        if (end == kNoStop || op(end) != Op::ENDGROUP)
+          return fails("a group that does not close", at);
         want({at + 1, true});
         next = std::size_t{end} + kEndgroupSize;
         break;
@@ -172,12 +171,14 @@ std::string Compiler::reject_entry(const Key& callee, const std::string& to) {
   const Entry& e = program.entry(callee.first, callee.second);
   if (!e.rejects) return "";
   const CharSet set = set_of(e);
-  return "    if (b > " + std::to_string(e.depth) + " + kBudgetFloor) {\n"
+  return "    if (b > " + std::to_string(e.depth) +
+         " + kBudgetFloor) {\n"
          "      s = compiled::skip_blanks(p, p.position);\n"
-         "      if (!compiled::in_set(" + set_name(set) + ", p.text[s])) goto " + to + ";\n"
+         "      if (!compiled::in_set(" +
+         set_name(set) + ", p.text[s])) goto " + to +
+         ";\n"
          "    }\n";
 }
-
 
 // Where the activation has several alternatives in a row from its first that the next
 // character can rule out, one look at that character leads straight to the first of
@@ -195,8 +196,8 @@ std::string Compiler::dispatch(const Key& k, const std::vector<std::size_t>& sta
   }
   if (row.size() < kDispatchAlternatives) return "";
   // Past the row: the next alternative, or where the row's last failure leads.
-  const std::string past = row.size() < starts.size() ? "e" + std::to_string(starts[row.size()])
-                                                      : target(k, row.back());
+  const std::string past =
+      row.size() < starts.size() ? "e" + std::to_string(starts[row.size()]) : target(k, row.back());
   // For each next character, where it leads: the first alternative of the row that it
   // can start, or, where that one and those after it also test the character after it
   // (keywords of two letters or more), a second look at that one.
@@ -312,8 +313,8 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
            ";\n  compiled::reached(p);\n";
       return true;
     case Op::NAME:
-      c += "  if (!run_name(p, " + std::to_string(at) + ", " + std::to_string(e.size) +
-           ")) goto " + target(k, at) + ";\n  compiled::reached(p);\n";
+      c += "  if (!run_name(p, " + std::to_string(at) + ", " + std::to_string(e.size) + ")) goto " +
+           target(k, at) + ";\n  compiled::reached(p);\n";
       return true;
     case Op::EOL:
       c += "  s = compiled::skip_blanks(p, p.position);\n  if (p.text[s] != 0) goto " +
@@ -330,9 +331,9 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
         const uint8_t want = fold_upper(t_[at + 2 + i]);
         const std::string ch = "p.text[s + " + std::to_string(i) + "]";
         if (want == 0) never = true;  // the end of the text never matches
-        test += (i ? " ||\n        " : "") +
-                (want >= 'A' && want <= 'Z' ? "(" + ch + " & 0xDF) != " + character(want)
-                                            : ch + " != " + hex(want));
+        test += (i ? " ||\n        " : "") + (want >= 'A' && want <= 'Z'
+                                                  ? "(" + ch + " & 0xDF) != " + character(want)
+                                                  : ch + " != " + hex(want));
       }
       if (never) {
         c += "    goto " + to + ";\n";
@@ -432,8 +433,8 @@ bool Compiler::activation(const Key& k) {
         }
         body += "  if (budget > " + std::to_string(a.depth) +
                 " + kBudgetFloor) {\n    s = compiled::skip_blanks(p, p.position);\n"
-                "    if (!compiled::in_set(" + set_name(set_of(a)) + ", p.text[s])" + second +
-                ") goto " + to + ";\n  }\n";
+                "    if (!compiled::in_set(" +
+                set_name(set_of(a)) + ", p.text[s])" + second + ") goto " + to + ";\n  }\n";
       }
       body += "@@e" + std::to_string(e.at) + "\n";
     }
@@ -535,12 +536,13 @@ bool Compiler::run(std::string_view entry, std::string_view source_name, std::st
   c += "namespace {\n\n" + sets_code_ + "\n";
   for (const Key& k : queue_) c += "bool " + name(k) + "(Parse& p, int budget);\n";
   c += "\n" + functions_ + "}  // namespace\n\n";
-  c += "inline constexpr uint32_t " + std::string(entry) + "_table_size = " +
-       std::to_string(t_.size()) + ";\n";
+  c += "inline constexpr uint32_t " + std::string(entry) +
+       "_table_size = " + std::to_string(t_.size()) + ";\n";
   char hash[16];
   std::snprintf(hash, sizeof hash, "0x%08Xu", compiled::table_hash(t_.data(), t_.size()));
   c += "inline constexpr uint32_t " + std::string(entry) + "_table_hash = " + hash + ";\n\n";
-  c += "bool " + std::string(entry) + "(Parse& p, uint16_t start_node, bool* success) {\n"
+  c += "bool " + std::string(entry) +
+       "(Parse& p, uint16_t start_node, bool* success) {\n"
        "  switch (start_node) {\n";
   for (const std::size_t node : nodes) {
     c += "    case " + std::to_string(node) + ":\n      *success = n" + std::to_string(node) +

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -78,8 +78,8 @@ std::string describe_call(const VoiceCallDecoder::Call& call, uint16_t reply) {
     text = "function " + hex_word(call.function).replace(2, 2, "");
   } else if (facts->payload == VoicePayload::kDollarText) {
     text = std::string(facts->name) + " " +
-           journal_quote(std::string_view(reinterpret_cast<const char*>(call.text.data()),
-                                          call.text.size()));
+           journal_quote(
+               std::string_view(reinterpret_cast<const char*>(call.text.data()), call.text.size()));
   } else if (facts->payload == VoicePayload::kWord) {
     text = std::string(facts->name) + " " + std::to_string(call.value);
   } else {
@@ -101,7 +101,7 @@ struct Connection {
   std::array<uint8_t, 4096> input{};  // received and not yet decoded
   size_t input_at = 0;
   size_t input_end = 0;
-  bool parked = false;   // the decoder holds a call the queue had no room for
+  bool parked = false;       // the decoder holds a call the queue had no room for
   bool answer_held = false;  // an answer the peer's socket had no room for yet
   uint16_t held_answer = 0;
   bool closing = false;
@@ -267,7 +267,8 @@ bool Server::answer(Connection& connection, uint16_t word) {
 
 // Serves the calls already received, up to the first the queue has no room for.
 void Server::serve_buffered(Connection& connection) {
-  if (connection.closing || (connection.answer_held && !answer(connection, connection.held_answer)) ||
+  if (connection.closing ||
+      (connection.answer_held && !answer(connection, connection.held_answer)) ||
       (connection.parked && !deliver(connection))) {
     return;
   }
@@ -331,7 +332,8 @@ int Server::run() {
     if (setup_.private_driver && !ever_connected_) {
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - started);
-      timeout_ms = static_cast<int>(std::max<int64_t>(0, kPrivateWaitSeconds * 1000 - waited.count()));
+      timeout_ms =
+          static_cast<int>(std::max<int64_t>(0, kPrivateWaitSeconds * 1000 - waited.count()));
       if (timeout_ms == 0) {
         journal_.note("no host came to this private driver: it ends");
         result_ = 0;

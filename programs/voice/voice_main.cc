@@ -199,8 +199,7 @@ int main(int argc, char** argv) {
   const int listen_fd = bind_voice_socket(name.c_str(), &lock_fd);
   if (listen_fd < 0) {
     if (errno == EADDRINUSE) {
-      std::fprintf(stderr, "VOICE.EXE: another voice driver already listens on %s\n",
-                   name.c_str());
+      std::fprintf(stderr, "VOICE.EXE: another voice driver already listens on %s\n", name.c_str());
     } else {
       std::fprintf(stderr, "VOICE.EXE: cannot bind %s: %s\n", name.c_str(), std::strerror(errno));
     }
@@ -278,8 +277,8 @@ int main(int argc, char** argv) {
     return give_up(1);
   }
   journal.note("voice driver pid " + std::to_string(::getpid()) + " listens on " + name +
-               (private_driver ? " (private)" : "") +
-               ", speech to " + (wav.is_open() ? options.wav : std::string("the audio device")));
+               (private_driver ? " (private)" : "") + ", speech to " +
+               (wav.is_open() ? options.wav : std::string("the audio device")));
   if (ready_fd >= 0) {
     ssize_t ignored = ::write(ready_fd, "R", 1);
     (void)ignored;

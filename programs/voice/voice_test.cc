@@ -150,8 +150,8 @@ TEST(CallDecoder, CutsAnOverlongStringAndStaysInStep) {
       std::string(1, '\0') + std::string(limit + 904, 'A') + "$" + std::string("\x62", 1);
   const Strings calls = read_calls(stream, 1000, &decoder);
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0], "speak \"" + std::string(limit, 'A') +
-                          "$\" -> 0x0000 (string cut at 4096 bytes)");
+  EXPECT_EQ(calls[0],
+            "speak \"" + std::string(limit, 'A') + "$\" -> 0x0000 (string cut at 4096 bytes)");
   EXPECT_EQ(calls[1], "identify -> 0x5644");
 }
 
@@ -388,8 +388,8 @@ TEST_F(Driver, ReleaseWaitsForTheOtherHosts) {
       << "the other host is no longer served";
   EXPECT_EQ(reply, 0);
   ScratchDir other;
-  const RunResult next = run_program({VOICE_EXE, "/Q", "/W", other.file("next.wav"), "/J",
-                                      other.file("next.txt")});
+  const RunResult next =
+      run_program({VOICE_EXE, "/Q", "/W", other.file("next.wav"), "/J", other.file("next.txt")});
   EXPECT_EQ(next.exit_code, 0) << "a new driver takes the name: " << next.err;
   ::close(second);
   EXPECT_TRUE(wait_for_driver_end(pid_)) << "the driver stays after its last host left";

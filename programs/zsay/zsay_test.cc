@@ -431,9 +431,9 @@ TEST_F(Zsay, AResidentDriverIsUsedAndKept) {
   EXPECT_EQ(journal_speech(journal_path), (Strings{"/HEHLOW$"}));
   EXPECT_TRUE(driver_listening());  // not the module's to release
   // A WAV file comes from a driver of zsay's own, whatever driver is resident.
-  const RunResult redirected = run_program(
-      {ZSAY_PATH, "-E", "-w", wav("redirected"), "-j", journal("redirected"), "Hello"}, {}, "",
-      scratch_.path());
+  const RunResult redirected =
+      run_program({ZSAY_PATH, "-E", "-w", wav("redirected"), "-j", journal("redirected"), "Hello"},
+                  {}, "", scratch_.path());
   EXPECT_EQ(redirected.exit_code, 0) << redirected.err;
   EXPECT_TRUE(wait_for_driver_end(journal_driver_pid(journal("redirected"))));
   EXPECT_EQ(journal_speech(journal("redirected")), (Strings{"/HEHLOW$"}));
