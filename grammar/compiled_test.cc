@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generators/gramasm/assembler.h"
 #include "generators/gramcc/gramcc.h"
 #include "grammar/actions.h"
 #include "grammar/engine.h"
@@ -307,6 +308,50 @@ TEST(Gramcc, RefusesTablesOfAnotherShape) {
   ASSERT_TRUE(compile_table({g.nodes, g.node_size}, "parser", "test", &code, &error)) << error;
   EXPECT_NE(code.find("bool parser(Parse& p, uint16_t start_node, bool* success)"),
             std::string::npos);
+}
+
+// With its source, each function is named after its rule and has the rule above it;
+// without, after its offset.
+TEST(Gramcc, NamesFunctionsAfterTheirRules) {
+  const std::string source =
+      "node start: \"A\" [ a-b ] a_b\n"
+      "node a-b: \"B\" ( \"C\" | \"\\\\ " +
+      std::string(80, 'x') +
+      "\" ) | \"D\"\n"
+      "node a_b: EOL\n";
+  std::string error;
+  const Grammar g = assemble_grammar(source, &error);
+  ASSERT_TRUE(g.ok) << error;
+  const std::vector<RuleText> rules = rules_of(g, source);
+  std::string named;
+  ASSERT_TRUE(compile_table(g.bytes, "parser", "t", &named, &error, rules)) << error;
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case present[] = {
+      {"node",
+       "// start: \"A\" [ a-b ] a_b\n// (node at 0)\nbool start_rule(Parse& p, int budget) {"},
+      {"group", "// group of start: [ a-b ]\n// (group body at 5)\nbool start_g1("},
+      {"the node of a clash takes its offset",
+       "bool a_b_rule_" + std::to_string(g.offset("a-b")) + "(Parse& p, int budget) {"},
+      {"the other one too", "bool a_b_rule_" + std::to_string(g.offset("a_b")) + "("},
+      {"a group of the node with a dash", "bool a_b_g1(Parse& p, int budget) {"},
+      {"the entry calls the start by name", "*success = start_rule(p, kBudgetStart);"},
+      {"no comment line ends in a backslash", "\"\\\\\n"},
+  };
+  for (const Case& c : present) {
+    if (std::string_view(c.name).rfind("no ", 0) == 0) {
+      EXPECT_EQ(named.find(c.text), std::string::npos) << c.name << "\n" << named;
+    } else {
+      EXPECT_NE(named.find(c.text), std::string::npos) << c.name << "\n" << named;
+    }
+  }
+  EXPECT_EQ(named.find("bool n0("), std::string::npos);
+  std::string plain;
+  ASSERT_TRUE(compile_table(g.bytes, "parser", "t", &plain, &error)) << error;
+  EXPECT_NE(plain.find("// node at 0\nbool n0(Parse& p, int budget) {"), std::string::npos);
+  EXPECT_NE(plain.find("bool g5(Parse& p, int budget) {"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "generators/grammar_source/grammar_source.h"
 #include "grammar/table_format.h"
 
 struct Grammar {
@@ -17,6 +18,17 @@ struct Grammar {
   std::vector<uint8_t> bytes;                           // the node area
   std::vector<std::pair<std::string, uint16_t>> nodes;  // source order, with offsets
   std::string tilde;                                    // the node `~` calls, if any
+  // Where each node and group body came from, in table order: the offset of its first
+  // element (a node's start, or the element after the GROUP), the index of its node in
+  // `nodes`, and its text in the source.
+  struct Place {
+    uint16_t first;
+    bool group_body;
+    std::size_t node;
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Place> places;
 
   // The offset of the named node; 0xFFFF when there is none (never a node start
   // that the assembler accepts, since a node is at least one byte and ends the area).

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "generators/gramasm/assembler.h"
 #include "grammar/actions.h"
 #include "grammar/compiled.h"
 #include "grammar/program.h"
@@ -46,7 +47,10 @@ struct Element {
 
 class Compiler {
  public:
-  Compiler(std::span<const uint8_t> table, std::string* error) : t_(table), error_(error) {}
+  Compiler(std::span<const uint8_t> table, std::string* error, const std::vector<RuleText>& rules)
+      : t_(table), error_(error) {
+    name_rules(rules);
+  }
 
   bool run(std::string_view entry, std::string_view source_name, std::string* code);
 
@@ -59,7 +63,13 @@ class Compiler {
   }
   uint16_t word(std::size_t at) const { return static_cast<uint16_t>(t_[at] | t_[at + 1] << 8); }
   Op op(std::size_t at) const { return static_cast<Op>(t_[at]); }
-  static std::string name(const Key& k) { return (k.second ? "g" : "n") + std::to_string(k.first); }
+  std::string name(const Key& k) const {
+    const auto it = names_.find(k);
+    if (it != names_.end()) return it->second;
+    return (k.second ? "g" : "n") + std::to_string(k.first);
+  }
+  void name_rules(const std::vector<RuleText>& rules);
+  std::string rule_comment(const Key& k) const;
   void want(const Key& k) {
     if (known_.insert(k).second) queue_.push_back(k);
   }
@@ -81,8 +91,62 @@ class Compiler {
   std::map<CharSet, std::string> sets_;
   std::string sets_code_;
   std::string functions_;
-  std::set<std::string> used_;  // labels jumped to in the function being compiled
+  std::set<std::string> used_;        // labels jumped to in the function being compiled
+  std::map<Key, std::string> names_;  // each activation's function, from its rule
+  std::map<Key, const RuleText*> rules_;
 };
+
+// A node's function is its name as an identifier with "_rule" after it; a group body's
+// is its node's with "_g" and its number among the node's groups. A name that two
+// rules would share takes the offset as well.
+void Compiler::name_rules(const std::vector<RuleText>& rules) {
+  std::map<std::string, int> groups;  // groups numbered so far, per node
+  std::map<std::string, int> taken;
+  std::vector<std::pair<Key, std::string>> named;
+  for (const RuleText& r : rules) {
+    std::string id;
+    for (const char c : r.node) {
+      const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      id += word ? c : '_';
+    }
+    id = r.group_body ? id + "_g" + std::to_string(++groups[r.node]) : id + "_rule";
+    ++taken[id];
+    named.emplace_back(Key{r.first, r.group_body}, id);
+    rules_[Key{r.first, r.group_body}] = &r;
+  }
+  for (auto& [key, id] : named) {
+    if (taken[id] > 1) id += "_" + std::to_string(key.first);
+    names_[key] = id;
+  }
+}
+
+// The rule above its function: "node-name: text", or "group of node-name: text",
+// folded into comment lines of about 90 characters.
+std::string Compiler::rule_comment(const Key& k) const {
+  const auto it = rules_.find(k);
+  if (it == rules_.end()) {
+    return "// " + std::string(k.second ? "group body" : "node") + " at " +
+           std::to_string(k.first) + "\n";
+  }
+  const RuleText& r = *it->second;
+  const std::string text = (k.second ? "group of " : "") + r.node + ": " + r.text;
+  std::string c;
+  std::string line = "//";
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t to = text.find(' ', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string word = text.substr(from, to - from);
+    // A comment line that ended in a backslash would run on into the next.
+    if (line.size() > 2 && line.size() + 1 + word.size() > 90 && line.back() != '\\') {
+      c += line + "\n";
+      line = "//  ";
+    }
+    line += " " + word;
+    from = to + 1;
+  }
+  return c + line + "\n// (" + std::string(k.second ? "group body" : "node") + " at " +
+         std::to_string(k.first) + ")\n";
+}
 
 std::string Compiler::set_name(const CharSet& set) {
   auto [it, added] = sets_.emplace(set, "kSet" + std::to_string(sets_.size()));
@@ -496,8 +560,7 @@ bool Compiler::activation(const Key& k) {
     from = to + 1;
   }
 
-  std::string f = "// " + std::string(k.second ? "group body" : "node") + " at " +
-                  std::to_string(k.first) + "\nbool " + name(k) + "(Parse& p, int budget) {\n" +
+  std::string f = rule_comment(k) + "bool " + name(k) + "(Parse& p, int budget) {\n" +
                   "  const uint16_t sp = p.position;\n  const uint16_t sc = p.tvect.count;\n";
   if (k.second) {
     f += "  [[maybe_unused]] uint16_t rp = sp;\n  [[maybe_unused]] uint16_t rc = sc;\n"
@@ -545,7 +608,7 @@ bool Compiler::run(std::string_view entry, std::string_view source_name, std::st
        "(Parse& p, uint16_t start_node, bool* success) {\n"
        "  switch (start_node) {\n";
   for (const std::size_t node : nodes) {
-    c += "    case " + std::to_string(node) + ":\n      *success = n" + std::to_string(node) +
+    c += "    case " + std::to_string(node) + ":\n      *success = " + name({node, false}) +
          "(p, kBudgetStart);\n      return true;\n";
   }
   c += "    default:\n      return false;\n  }\n}\n";
@@ -555,7 +618,18 @@ bool Compiler::run(std::string_view entry, std::string_view source_name, std::st
 }  // namespace
 
 bool compile_table(std::span<const uint8_t> table, std::string_view entry,
-                   std::string_view source_name, std::string* code, std::string* error) {
-  Compiler compiler(table, error);
+                   std::string_view source_name, std::string* code, std::string* error,
+                   const std::vector<RuleText>& rules) {
+  Compiler compiler(table, error, rules);
   return compiler.run(entry, source_name, code);
+}
+
+std::vector<RuleText> rules_of(const Grammar& grammar, std::string_view source) {
+  std::vector<RuleText> rules;
+  for (const Grammar::Place& at : grammar.places) {
+    if (at.node >= grammar.nodes.size()) continue;
+    rules.push_back({at.first, at.group_body, grammar.nodes[at.node].first,
+                     source_text(source, at.begin, at.end)});
+  }
+  return rules;
 }
