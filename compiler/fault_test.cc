@@ -177,8 +177,8 @@ TEST_F(FaultRun, ShortWriteIsNeitherLostNorWrittenTwice) {
 
 // A full disc: every write is short with nothing written. Each line from the 171st
 // tries again, once for its text and, when the buffer is full, once for its CR; the
-// last flush tries once more. The file stays empty.
-TEST_F(FaultRun, FullDiscReportsEveryTry) {
+// last flush tries once more. The run says so once; the file stays empty.
+TEST_F(FaultRun, FullDiscIsReportedOnceForAllTries) {
   write_file("SRC.CMD", repeat(kSourceLine, 200));
   int writes = 0;
   fake_.write_fault = [&writes](int16_t, const void*, uint16_t,
@@ -191,8 +191,7 @@ TEST_F(FaultRun, FullDiscReportsEveryTry) {
   // Lines 171-178 store their CR (the fill goes from 2040 to 2048); 179-200 cannot.
   const int tries = 8 + 22 * 2 + 1;
   EXPECT_EQ(writes, tries);
-  EXPECT_EQ(fake_.out, opening() + repeat(kWriteMessage, tries) +
-                           summary(200, 200, 0, sizes(2800, 0).c_str()));
+  EXPECT_EQ(fake_.out, opening() + kWriteMessage + summary(200, 200, 0, sizes(2800, 0).c_str()));
   EXPECT_FALSE(exists("OUT.SCR"));
 }
 

@@ -12,6 +12,7 @@ std::array<uint8_t, kLineChars + 1> line_buffer{};
 TvectArea tvect{};
 LinePrefix line_prefix_state = LinePrefix::kBeforeLoop;
 uint8_t file_error = 0;
+uint8_t write_error_shown = 0;
 uint8_t source_read_to_end = 0;
 uint8_t syntax_error_found = 0;
 uint8_t warning_found = 0;
@@ -40,6 +41,7 @@ void reset_compiler_state() {
   tvect = TvectArea{};
   line_prefix_state = LinePrefix::kBeforeLoop;
   file_error = 0;
+  write_error_shown = 0;
   source_read_to_end = 0;
   syntax_error_found = 0;
   warning_found = 0;

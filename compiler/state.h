@@ -59,6 +59,9 @@ extern LinePrefix line_prefix_state;
 // Set (0xFF) when reading the source or writing the output failed: the run then
 // checked or wrote less than the script holds, so it cannot end with code 0.
 extern uint8_t file_error;
+// Set (0xFF) once a failed write of the output has been reported: a full disc fails
+// every later write too, and the run says so once.
+extern uint8_t write_error_shown;
 // Set (0xFF) once the statement loop has read the source to its end; a run without
 // it (a refused command line, a file that did not open, a prompt given up, a read
 // error) did not check a whole source and cannot end with code 0.

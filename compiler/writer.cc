@@ -203,10 +203,10 @@ bool PUT_OUTPUT(const uint8_t* bytes, uint16_t count) {
 }
 
 // Writes the buffer's content to the output file; the caller empties it after
-// success. A failed or short write prints "Error writing to file: " and gives
-// false; the bytes that did not reach the file stay, so the next overflow tries
-// them again. Bytes a short write did deliver are dropped from the buffer, so a
-// retry cannot write them twice.
+// success. A failed or short write gives false, and the run's first one prints
+// "Error writing to file: "; the bytes that did not reach the file stay, so the
+// next overflow tries them again. Bytes a short write did deliver are dropped from
+// the buffer, so a retry cannot write them twice.
 bool FLUSH_OUTPUT() {
   if (output_fill == 0) return true;
   uint16_t written = 0;
@@ -217,7 +217,8 @@ bool FLUSH_OUTPUT() {
     std::memmove(output_buffer.data(), output_buffer.data() + written, output_fill);
   }
   file_error = 0xFF;
-  DOS_STRING_OUT("Error writing to file: \r\n$");
+  if (write_error_shown == 0) DOS_STRING_OUT("Error writing to file: \r\n$");
+  write_error_shown = 0xFF;
   return false;
 }
 

@@ -436,13 +436,13 @@ TEST_F(WriterTest, FailedWriteLosesTheLineAndRetries) {
   full = true;
   WRITE_LINE(reinterpret_cast<const uint8_t*>("LOST LINE!"), 10);  // text lost, CR kept
   EXPECT_EQ(fake_.out, "Error writing to file: \r\n");
-  WRITE_LINE(reinterpret_cast<const uint8_t*>("LOST AGAIN"), 10);  // tried again
-  EXPECT_EQ(fake_.out, "Error writing to file: \r\nError writing to file: \r\n");
+  WRITE_LINE(reinterpret_cast<const uint8_t*>("LOST AGAIN"), 10);  // tried again, not said again
+  EXPECT_EQ(fake_.out, "Error writing to file: \r\n");
   EXPECT_EQ(writes, 2);
   full = false;
   WRITE_LINE(reinterpret_cast<const uint8_t*>("KEPT"), 4);
   EXPECT_EQ(finish(), first + "\r\rKEPT\r");
-  EXPECT_EQ(fake_.out.size(), 2 * std::strlen("Error writing to file: \r\n"));
+  EXPECT_EQ(fake_.out, "Error writing to file: \r\n");
 }
 
 TEST_F(WriterTest, ShortWriteIsNotWrittenTwice) {
@@ -478,10 +478,18 @@ TEST_F(WriterTest, FullDevice) {
   }
   EXPECT_EQ(fake_.out, "");
   set_line("BYE");
-  WRITE_STATEMENT();  // neither its text nor its CR fits: two tries, two messages
-  EXPECT_EQ(fake_.out, message + message);
+  WRITE_STATEMENT();  // neither its text nor its CR fits: two tries, one message
+  EXPECT_EQ(fake_.out, message);
   EXPECT_FALSE(FLUSH_OUTPUT());
-  EXPECT_EQ(fake_.out, message + message + message);
+  EXPECT_EQ(fake_.out, message);
+  reset_writer();
+  const int16_t full = output_file.handle;
+  reset_compiler_state();  // a new run reports its own first failure
+  output_file.handle = full;
+  output_file.open = 0xFF;
+  ASSERT_TRUE(PUT_OUTPUT(reinterpret_cast<const uint8_t*>("BYE\r"), 4));
+  EXPECT_FALSE(FLUSH_OUTPUT());
+  EXPECT_EQ(fake_.out, message + message);
   reset_writer();
 }
 

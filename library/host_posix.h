@@ -72,17 +72,18 @@ using VoiceSocketPath = std::array<char, kVoiceSocketPathSize>;
 enum class VoicePlace : uint8_t {
   kFound,         // the path is given
   kTooLong,       // the path does not fit a socket address
-  kUnsafeFolder,  // the user's folder under /tmp is a link, another user's, or not 0700
-  kNoFolder,      // the user's folder under /tmp is missing and could not be made
+  kUnsafeFolder,  // the user's socket folder is a link, another user's, or not 0700
+  kNoFolder,      // the user's socket folder is missing and could not be made
 };
 
 // Where this user's voice driver listens: $ZEDERA_VOICE_SOCKET when it is set and not
 // empty; else $XDG_RUNTIME_DIR/zedera-voice.sock when that names a folder (not a
-// link) of this user with mode 0700; else <temporary>/zedera-voice-<uid>/socket, whose
-// folder must be this user's, mode 0700, not a link (with make_folder a missing one is
-// made so). temporary is "/tmp" but for tests.
+// link) of this user with mode 0700; else <home>/.zedera-voice/socket, whose folder
+// must be this user's, mode 0700, not a link (with make_folder a missing one is made
+// so). home is the user's home folder from the user database (not $HOME) but for
+// tests; a user without one has no place (kNoFolder).
 [[nodiscard]] VoicePlace voice_socket_path(bool make_folder, VoiceSocketPath* path,
-                                           const char* temporary = "/tmp");
+                                           const char* home = nullptr);
 // What went wrong, for a message: "is not a folder of this user with mode 0700 ...".
 const char* voice_place_text(VoicePlace place);
 
@@ -97,8 +98,8 @@ const char* voice_place_text(VoicePlace place);
 // replaced. Gives the bound, non-blocking socket (not yet listening), or -1 with the
 // reason in errno.
 [[nodiscard]] int bind_voice_socket(const char* asciiz_path, int* lock_fd);
-// Gives the name up: removes the socket file and lets the lock go, so that a new
-// driver can take the name while this one still serves the hosts it has.
+// Gives the name up: removes the socket file and the lock file and lets the lock go,
+// so that a new driver can take the name while this one still serves the hosts it has.
 void unbind_voice_socket(const char* asciiz_path, int lock_fd);
 
 class PosixHost : public Host {

@@ -3,6 +3,7 @@
 // answers, the peer checked to be this same user; and the driver's end of the name.
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -104,9 +106,36 @@ bool private_folder(const char* asciiz_path) {
          (info.st_mode & 0777) == 0700;
 }
 
+// Opens and locks the lock file; -1 with errno EADDRINUSE when another driver holds
+// it. A lock taken on a file that its holder removed before letting go is no lock: the
+// name then holds a new file, which is tried instead.
+int take_lock(const char* lock_path) {
+  constexpr int kTries = 8;
+  for (int i = 0; i < kTries; ++i) {
+    const int lock = ::open(lock_path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) {
+      return -1;
+    }
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+      ::close(lock);
+      errno = EADDRINUSE;  // another driver holds the name
+      return -1;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(lock, &held) == 0 && ::lstat(lock_path, &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      return lock;
+    }
+    ::close(lock);
+  }
+  errno = EADDRINUSE;
+  return -1;
+}
+
 }  // namespace
 
-VoicePlace voice_socket_path(bool make_folder, VoiceSocketPath* path, const char* temporary) {
+VoicePlace voice_socket_path(bool make_folder, VoiceSocketPath* path, const char* home) {
   const char* chosen = std::getenv("ZEDERA_VOICE_SOCKET");
   if (chosen != nullptr && chosen[0] != '\0') {
     return join(path, chosen, "") ? VoicePlace::kFound : VoicePlace::kTooLong;
@@ -115,11 +144,21 @@ VoicePlace voice_socket_path(bool make_folder, VoiceSocketPath* path, const char
   if (runtime != nullptr && runtime[0] != '\0' && private_folder(runtime)) {
     return join(path, runtime, "/zedera-voice.sock") ? VoicePlace::kFound : VoicePlace::kTooLong;
   }
+  // The home folder of the user database, not $HOME: other users cannot make a folder
+  // there before this user does, as they could under /tmp.
+  std::array<char, 4096> record{};
+  passwd entry{};
+  passwd* found = nullptr;
+  if (home == nullptr &&
+      ::getpwuid_r(::getuid(), &entry, record.data(), record.size(), &found) == 0 &&
+      found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    home = found->pw_dir;
+  }
+  if (home == nullptr || home[0] == '\0') {
+    return VoicePlace::kNoFolder;
+  }
   VoiceSocketPath folder{};
-  const int written = std::snprintf(folder.data(), folder.size(), "%s/zedera-voice-%lu", temporary,
-                                    static_cast<unsigned long>(::getuid()));
-  if (written <= 0 || static_cast<size_t>(written) >= folder.size() ||
-      !join(path, folder.data(), "/socket")) {
+  if (!join(&folder, home, "/.zedera-voice") || !join(path, folder.data(), "/socket")) {
     return VoicePlace::kTooLong;
   }
   if (make_folder && ::mkdir(folder.data(), 0700) != 0 && errno != EEXIST) {
@@ -180,13 +219,8 @@ int bind_voice_socket(const char* asciiz_path, int* lock_fd) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  const int lock = ::open(lock_path.data(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int lock = take_lock(lock_path.data());
   if (lock < 0) {
-    return -1;
-  }
-  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    ::close(lock);
-    errno = EADDRINUSE;  // another driver holds the name
     return -1;
   }
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -215,6 +249,12 @@ int bind_voice_socket(const char* asciiz_path, int* lock_fd) {
 void unbind_voice_socket(const char* asciiz_path, int lock_fd) {
   ::unlink(asciiz_path);
   if (lock_fd >= 0) {
+    // Removed while it is held: a driver that opened it meanwhile finds it gone and
+    // takes a new one (take_lock).
+    std::array<char, kVoiceSocketPathSize + 8> lock_path{};
+    if (std::snprintf(lock_path.data(), lock_path.size(), "%s.lock", asciiz_path) > 0) {
+      ::unlink(lock_path.data());
+    }
     ::close(lock_fd);
   }
 }

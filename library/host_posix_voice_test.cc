@@ -132,30 +132,30 @@ class ScopedEnv {
 
 TEST(VoiceSocket, PlaceFollowsTheEnvironmentAndChecksTheFolder) {
   ScratchDir scratch;
-  const std::string uid = std::to_string(::getuid());
   std::filesystem::create_directory("runtime");
   ::chmod("runtime", 0700);
   std::filesystem::create_directory("open-runtime");
   ::chmod("open-runtime", 0755);
-  std::filesystem::create_directories("shared/zedera-voice-" + uid);
-  ::chmod(("shared/zedera-voice-" + uid).c_str(), 0755);
-  std::filesystem::create_directories("elsewhere/zedera-voice-" + uid);
-  ::chmod(("elsewhere/zedera-voice-" + uid).c_str(), 0700);
+  std::filesystem::create_directories("shared/.zedera-voice");
+  ::chmod("shared/.zedera-voice", 0755);
+  std::filesystem::create_directories("elsewhere/.zedera-voice");
+  ::chmod("elsewhere/.zedera-voice", 0700);
   std::filesystem::create_directory("linked");
-  ASSERT_EQ(::symlink((scratch.path() + "/elsewhere/zedera-voice-" + uid).c_str(),
-                      ("linked/zedera-voice-" + uid).c_str()),
-            0);
+  ASSERT_EQ(
+      ::symlink((scratch.path() + "/elsewhere/.zedera-voice").c_str(), "linked/.zedera-voice"), 0);
   const std::string here = scratch.path();
   struct Case {
     const char* name;
     const char* chosen;   // ZEDERA_VOICE_SOCKET
     std::string runtime;  // XDG_RUNTIME_DIR
-    std::string temporary;
+    std::string home;
     bool make_folder;
     VoicePlace place;
     std::string path;
   };
   const std::string long_name(120, 'x');
+  // A socket path holds 107 characters; "/.zedera-voice/socket" takes 21 of them.
+  const std::string home_at_limit = "/" + std::string(107 - 21 - 1, 'h');
   const Case cases[] = {
       {"chosen path", "/some/where.sock", here + "/runtime", here, true, VoicePlace::kFound,
        "/some/where.sock"},
@@ -163,29 +163,49 @@ TEST(VoiceSocket, PlaceFollowsTheEnvironmentAndChecksTheFolder) {
       {"private runtime folder", nullptr, here + "/runtime", here, true, VoicePlace::kFound,
        here + "/runtime/zedera-voice.sock"},
       {"runtime folder others may enter", nullptr, here + "/open-runtime", here + "/new", false,
-       VoicePlace::kFound, here + "/new/zedera-voice-" + uid + "/socket"},
+       VoicePlace::kFound, here + "/new/.zedera-voice/socket"},
       {"no runtime folder, none made", nullptr, "", here + "/new", false, VoicePlace::kFound,
-       here + "/new/zedera-voice-" + uid + "/socket"},
-      {"folder made", nullptr, "", here, true, VoicePlace::kFound,
-       here + "/zedera-voice-" + uid + "/socket"},
+       here + "/new/.zedera-voice/socket"},
+      {"folder made", nullptr, "", here, true, VoicePlace::kFound, here + "/.zedera-voice/socket"},
       {"folder of mode 0755", nullptr, "", here + "/shared", false, VoicePlace::kUnsafeFolder, ""},
       {"folder that is a link", nullptr, "", here + "/linked", true, VoicePlace::kUnsafeFolder, ""},
       {"folder that cannot be made", nullptr, "", here + "/missing/deeper", true,
        VoicePlace::kNoFolder, ""},
+      {"home at the limit", nullptr, "", home_at_limit, false, VoicePlace::kFound,
+       home_at_limit + "/.zedera-voice/socket"},
+      {"home one past the limit", nullptr, "", home_at_limit + "h", false, VoicePlace::kTooLong,
+       ""},
+      {"no home", nullptr, "", "", true, VoicePlace::kNoFolder, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedEnv chosen("ZEDERA_VOICE_SOCKET", c.chosen);
     ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime.empty() ? nullptr : c.runtime.c_str());
     VoiceSocketPath path{};
-    EXPECT_EQ(voice_socket_path(c.make_folder, &path, c.temporary.c_str()), c.place);
+    EXPECT_EQ(voice_socket_path(c.make_folder, &path, c.home.c_str()), c.place);
     if (c.place == VoicePlace::kFound) {
       EXPECT_EQ(std::string(path.data()), c.path);
     }
   }
   struct stat info {};
-  ASSERT_EQ(::lstat(("zedera-voice-" + uid).c_str(), &info), 0);
+  ASSERT_EQ(::lstat(".zedera-voice", &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700U) << "the folder is made private";
+}
+
+// Without a home given, the user database's is used, whatever $HOME says: the place
+// lies under a folder other users cannot write first.
+TEST(VoiceSocket, FallbackLiesInTheUsersHomeNotUnderTmp) {
+  ScopedEnv chosen("ZEDERA_VOICE_SOCKET", nullptr);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv home("HOME", "/tmp");
+  VoiceSocketPath path{};
+  const VoicePlace place = voice_socket_path(false, &path);
+  ASSERT_TRUE(place == VoicePlace::kFound || place == VoicePlace::kTooLong);
+  if (place == VoicePlace::kFound) {
+    const std::string text = path.data();
+    EXPECT_EQ(text.rfind("/tmp/", 0), std::string::npos) << text;
+    EXPECT_NE(text.find("/.zedera-voice/socket"), std::string::npos) << text;
+  }
 }
 
 TEST(VoiceSocket, ADriverHoldsItsNameAndADeadOnesSocketIsReplaced) {
@@ -214,10 +234,11 @@ TEST(VoiceSocket, ADriverHoldsItsNameAndADeadOnesSocketIsReplaced) {
   EXPECT_GE(replaced, 0) << "the dead driver's socket is replaced";
   ::close(replaced);
   unbind_voice_socket((scratch.path() + "/other.sock").c_str(), other_lock);
-  // Unbound, the name is free at once.
+  // Unbound, the name is free at once, and neither the socket nor its lock is left.
   ::close(first);
   unbind_voice_socket(path.c_str(), lock);
   EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".lock"));
   const int again = bind_voice_socket(path.c_str(), &lock);
   EXPECT_GE(again, 0);
   ::close(again);

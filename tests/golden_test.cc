@@ -6,14 +6,18 @@
 // `screen.expected`, `exit.expected`, a `NAME.expected` for each file NAME the run
 // must leave and a `NAME.absent` for each file it must not leave. Each of these is
 // optional, but a case has at least one. An optional `note` says in one line why an
-// expected file holds a value that may surprise; the run never sees it.
+// expected file holds a value that may surprise; the run never sees it. An optional
+// `file_size_limit` (bytes) is the most any file may grow to during the run, as on a
+// disc that fills: a write past it fails.
 //
 // The run happens in a scratch folder /tmp/tvqXXXXXX; its six random characters
 // read as XXXXXX in the compared console text. The clock steps one second per
 // reading. What the run produced is kept under golden-actual/<case>/ in the build
 // tree, named as the expected files, for tests/accept_golden.sh to adopt.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,7 +47,7 @@ bool ends_with(const std::string& text, const std::string& tail) {
 
 bool is_case_control(const std::string& name) {
   return name == "args" || name == "keys" || name == "version" || name == "note" ||
-         ends_with(name, ".expected") || ends_with(name, ".absent");
+         name == "file_size_limit" || ends_with(name, ".expected") || ends_with(name, ".absent");
 }
 
 std::string read_bytes(const fs::path& path) {
@@ -174,9 +178,22 @@ TEST_P(Golden, Run) {
   const fs::path previous = fs::current_path();
   fs::current_path(scratch);
   int exit_code = 0;
+  rlimit file_size{};
+  const bool limited = fs::exists(case_dir / "file_size_limit");
+  if (limited) {
+    // A write past the limit fails with EFBIG instead of raising SIGXFSZ.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &file_size), 0);
+    rlimit lower = file_size;
+    lower.rlim_cur = std::stoul(read_bytes(case_dir / "file_size_limit"));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lower), 0);
+  }
   {
     ScopedHost use(fake);
     exit_code = taviq_main();
+  }
+  if (limited) {
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &file_size), 0);
   }
   fs::current_path(previous);
 

@@ -1,6 +1,7 @@
 // The text-to-phoneme translator: gathers words from the text, translates each by
 // the exception dictionary or the letter-to-sound rules, and sends it to the driver.
-// Driver calls are in talk_link.cc, the dictionary in talk_exceptions.cc.
+// Driver calls are in talk_link.cc, the dictionary in talk_exceptions.cc; CLOSE_TALK is
+// here, as closing throws the pending word away before the link closes.
 
 #include "zedera/talk.h"
 
@@ -279,6 +280,12 @@ void SEND_PHONEMES() {
 void discard_pending_word() {
   word_length = 0;
   phoneme_length = 0;
+}
+
+// The pending word goes first (it calls no driver), then the link closes.
+void CLOSE_TALK() {
+  discard_pending_word();
+  close_talk_link();
 }
 
 uint8_t pending_word_length() { return word_length; }

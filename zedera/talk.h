@@ -25,8 +25,11 @@ inline constexpr uint16_t kDriverPathSize = kDriverPathChars + 1;
 // changes nothing else.
 [[nodiscard]] bool OPEN_TALK();
 // Closes the module, throws away a pending word and the phoneme buffer, and releases
-// the driver when this module started it. Never fails; the dictionary stays.
+// the driver when this module started it. Never fails; the dictionary stays. In
+// talk.cc: it calls discard_pending_word, then close_talk_link.
 void CLOSE_TALK();
+// Sets the closed flag and releases the driver when this module started it.
+void close_talk_link();
 // While open: the driver's set rate or set pitch with the value, unchecked.
 void SET_VRATE(uint16_t value);
 void SET_VPITCH(uint16_t value);

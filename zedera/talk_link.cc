@@ -1,5 +1,6 @@
 // The voice driver link: finds, identifies and starts the driver, passes speech, rate
 // and pitch on, releases a driver the module started, and keeps the open/closed state.
+// It calls nothing of the translator (talk.cc), which sits above it.
 
 #include "library/disc.h"
 #include "library/dos.h"
@@ -62,9 +63,8 @@ bool OPEN_TALK() {
   return true;
 }
 
-void CLOSE_TALK() {
+void close_talk_link() {
   closed_flag = kSet;
-  discard_pending_word();
   if (driver_started != kClear) {
     driver_started = kClear;
     call_driver(VoiceFunction::RELEASE);

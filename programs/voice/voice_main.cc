@@ -299,8 +299,8 @@ int main(int argc, char** argv) {
                std::to_string(peak_kilobytes()) + " kB");
   journal.note("the voice driver ends");
   if (private_driver) {
-    // The folder zsay made for this driver goes with it, also when zsay is gone.
-    ::unlink((full_name + ".lock").c_str());
+    // The folder zsay made for this driver goes with it, also when zsay is gone (the
+    // socket and its lock went with the name).
     const size_t slash = full_name.rfind('/');
     if (slash != std::string::npos && slash > 0) {
       ::rmdir(full_name.substr(0, slash).c_str());
