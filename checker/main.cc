@@ -17,6 +17,7 @@
 #include "checker/checker.h"
 #include "checker/report.h"
 #include "checker/usage.h"
+#include "library/version.h"
 #include "lsp/checker_link.h"
 #include "lsp/language_facts.h"
 #include "lsp/server.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
         std::fputs(checker::kUsage, stdout);
         return 0;
       case 'V':
-        std::printf("%s %s\n", checker::kToolName, checker::kToolVersion);
+        std::printf("%s (%s) %s\n", checker::kToolName, kProjectName, kProjectVersion);
         return 0;
       case ':':
         usage_error(std::string("option '") + argv[optind - 1] + "' needs an argument");

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "checker/checker.h"
+#include "library/version.h"
 
 namespace checker {
 
 inline constexpr const char* kToolName = "taviq-check";
-inline constexpr const char* kToolVersion = "1.0";
+inline constexpr const char* kToolVersion = kProjectVersion;
 
 // One file of the run: its name as given (or "<stdin>"), and either its findings or
 // why it could not be read.

@@ -10,6 +10,7 @@
 #include "library/disc.h"
 #include "library/dos.h"
 #include "library/utility.h"
+#include "library/version.h"
 
 namespace {
 
@@ -110,9 +111,82 @@ bool prompt(const char* dollar_prompt, bool (*open)(TextCursor*)) {
   }
 }
 
+// The name --HELP or --VERSION would open as the input file, tried as OPEN_INPUT
+// tries it.
+std::array<char, kExpandedNameSize> probe_name{};
+
+// The command tail copied and upper-cased; its length.
+uint8_t copy_tail(const uint8_t* tail) {
+  const uint8_t length = tail[0] <= kTailChars ? tail[0] : kTailChars;
+  MOVE(tail, command_tail.data(), static_cast<int16_t>(1 + length));
+  command_tail[0] = length;
+  command_tail[1u + length] = kCr;
+  UPPER_CASE(command_tail.data() + 1, length);
+  return length;
+}
+
+bool is_blank(uint8_t ch) { return ch == ' ' || ch == '\t'; }
+
+// The text is the word, byte for byte.
+bool is_word(const TextCursor& text, const char* word) {
+  const uint16_t length = LEN_ASCIIZ(word);
+  if (text.left != static_cast<int16_t>(length)) return false;
+  for (uint16_t i = 0; i < length; ++i) {
+    if (text.at[i] != static_cast<uint8_t>(word[i])) return false;
+  }
+  return true;
+}
+
+// Whether the input file the word names, as it stands or with ".CMD", is there to
+// open. A name that cannot be expanded whole names no file.
+bool input_file_exists(TextCursor word) {
+  if (!GET_FNAME_TOKEN(&word)) return false;
+  char* name = probe_name.data();
+  if (!fname_expand_whole(reinterpret_cast<const char*>(name_field.data()), name)) return false;
+  for (;;) {
+    int16_t handle = -1;
+    const DosError error = OPEN_RO(name, &handle);
+    if (error == 0) {
+      (void)CLOSE(handle);
+      return true;
+    }
+    // Anything but "not found" (a folder, a file that may not be read) is there.
+    if (error != kFileNotFound) return true;
+    if (!ADD_DEFAULT_EXT(name)) return false;
+  }
+}
+
+void put_asciiz(const char* text) {
+  DOS_STRDISP_CNT(reinterpret_cast<const uint8_t*>(text), static_cast<int16_t>(LEN_ASCIIZ(text)));
+}
+
 }  // namespace
 
 std::array<uint8_t, kNameFieldChars + 1> name_field{};
+
+bool ANSWER_HELP_OR_VERSION() {
+  const uint8_t* tail = DOS_COMMAND_TAIL();
+  if (tail == nullptr) return false;
+  const uint8_t length = copy_tail(tail);
+  uint16_t start = 1;
+  uint16_t end = 1u + length;
+  while (start < end && is_blank(command_tail[start])) ++start;
+  while (end > start && is_blank(command_tail[end - 1u])) --end;
+  const TextCursor word{command_tail.data() + start, static_cast<int16_t>(end - start)};
+  const bool help = is_word(word, "--HELP");
+  if (!help && !is_word(word, "--VERSION")) return false;
+  if (input_file_exists(word)) return false;
+  if (help) {
+    DOS_STRING_OUT(kUsageText);
+    return true;
+  }
+  DOS_STRING_OUT("taviq ($");
+  put_asciiz(kProjectName);
+  DOS_STRING_OUT(") $");
+  put_asciiz(kProjectVersion);
+  new_line();
+  return true;
+}
 
 bool PARSE_COMMAND_TAIL() {
   const uint8_t* tail = DOS_COMMAND_TAIL();
@@ -123,11 +197,7 @@ bool PARSE_COMMAND_TAIL() {
     put_error_tail(TextCursor{command_tail.data() + 1, 0}, "... Parameter error\r\n$");
     return false;
   }
-  const uint8_t length = tail[0] <= kTailChars ? tail[0] : kTailChars;
-  MOVE(tail, command_tail.data(), static_cast<int16_t>(1 + length));
-  command_tail[0] = length;
-  command_tail[1u + length] = kCr;
-  UPPER_CASE(command_tail.data() + 1, length);
+  const uint8_t length = copy_tail(tail);
 
   TextCursor cursor{command_tail.data() + 1, length};
   uint8_t names = 0;
@@ -307,4 +377,5 @@ void reset_run_control() {
   command_tail.fill(0);
   name_field.fill(' ');
   reply.fill(0);
+  probe_name.fill(0);
 }

@@ -22,6 +22,12 @@ struct TextCursor {
 // than a token can fill stays a blank, so FNAME_EXPAND meets a terminator.
 extern std::array<uint8_t, kNameFieldChars + 1> name_field;
 
+// With --HELP or --VERSION (in any letter case) alone on the command tail and no
+// input file of that name to open (as it stands or with ".CMD"), prints the usage
+// text or the version line "taviq (taviq) X.Y.Z" and gives true: the run ends there,
+// with exit code 0. False, with nothing printed, for any other tail.
+[[nodiscard]] bool ANSWER_HELP_OR_VERSION();
+
 // Upper-cases the command tail and walks it: switches, then the input and the output
 // file names. Fails after printing its messages (usage text, the rest of the tail,
 // "... Parameter error"); the run then goes to its closing line.

@@ -1,13 +1,17 @@
 // Run control pieces on their own: the default extension (with its room check),
-// name tokens and switches. Whole command lines are run by the golden cases.
+// name tokens, switches and the help and version words. Whole command lines are run
+// by the golden cases.
 #include "compiler/run_control.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compiler/state.h"
+#include "library/host_fake.h"
+#include "library/version.h"
 
 namespace {
 
@@ -107,6 +111,71 @@ TEST(ParseSwitch, SetsTheFlagsOfItsLetter) {
     reset_compiler_state();
     EXPECT_EQ(PARSE_SWITCH(c.letter), c.ok);
     EXPECT_EQ(std::memcmp(&run_options, &c.want, sizeof(RunOptions)), 0);
+  }
+}
+
+// The words of the command line, each name the probe tries to open and what the
+// open gives (2: not found, 5: refused, so something of that name is there).
+TEST(AnswerHelpOrVersion, OnlyTheWholeTailNamingNoFile) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> words;
+    DosError open_result;
+    bool answered;
+    std::string out;
+    std::vector<std::string> tried;  // the ends of the names opened, in order
+  };
+  const std::string usage_start = "\r\nusage is: \"d>\" TAVIQ [/switch]";
+  const std::string version_line =
+      std::string("taviq (") + kProjectName + ") " + kProjectVersion + "\r\n";
+  const std::string long_word(130, 'A');
+  const Case cases[] = {
+      {"help", {"--help"}, 2, true, usage_start, {"\\--HELP", "\\--HELP.CMD"}},
+      {"help in capitals", {"--HELP"}, 2, true, usage_start, {"\\--HELP", "\\--HELP.CMD"}},
+      {"version", {"--version"}, 2, true, version_line, {"\\--VERSION", "\\--VERSION.CMD"}},
+      {"blanks and tabs round the word",
+       {"\t--Version\t"},
+       2,
+       true,
+       version_line,
+       {"\\--VERSION", "\\--VERSION.CMD"}},
+      {"a file of that name is there", {"--help"}, 5, false, "", {"\\--HELP"}},
+      {"the word with an extension is tried once", {"--help.cmd"}, 2, false, "", {}},
+      {"one letter short", {"--hel"}, 2, false, "", {}},
+      {"one letter more", {"--helpx"}, 2, false, "", {}},
+      {"one dash", {"-help"}, 2, false, "", {}},
+      {"three dashes", {"---version"}, 2, false, "", {}},
+      {"a switch", {"/help"}, 2, false, "", {}},
+      {"beside another word", {"--help", "IN.CMD"}, 2, false, "", {}},
+      {"twice", {"--version", "--version"}, 2, false, "", {}},
+      {"nothing", {}, 2, false, "", {}},
+      {"a tail too long to hold", {"--help", long_word.c_str()}, 2, false, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    std::vector<std::string> tried;
+    host.open_fault = [&](const char* name, uint8_t) -> std::optional<DosError> {
+      tried.emplace_back(name);
+      return c.open_result;
+    };
+    std::vector<const char*> argv = {"taviq"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    host.set_arguments(static_cast<int>(argv.size()), argv.data());
+    ScopedHost use(host);
+    reset_run_control();
+    EXPECT_EQ(ANSWER_HELP_OR_VERSION(), c.answered);
+    EXPECT_EQ(host.out.substr(0, c.out.size()), c.out);
+    if (!c.answered || c.out == version_line) {
+      EXPECT_EQ(host.out, c.out);
+    }
+    ASSERT_EQ(tried.size(), c.tried.size());
+    for (size_t i = 0; i < tried.size(); ++i) {
+      const std::string& end = c.tried[i];
+      EXPECT_TRUE(tried[i].size() >= end.size() &&
+                  tried[i].compare(tried[i].size() - end.size(), end.size(), end) == 0)
+          << tried[i];
+    }
   }
 }
 

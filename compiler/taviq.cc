@@ -25,6 +25,10 @@ int taviq_main() {
   constexpr uint16_t kMajorMask = 0x00FF;  // AL holds the major version
   if ((DOS_VERSION() & kMajorMask) < 2) {
     STRDISP("\r\nDOS Version 2.0 or above is required.\r\n$");
+  } else if (ANSWER_HELP_OR_VERSION()) {
+    // Not a run: no closing line, and a clean exit.
+    release_files();
+    return 0;
   } else if (PARSE_COMMAND_TAIL()) {
     RUN_STATEMENT_LOOP();
     END_OF_RUN_CHECKS();

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "library/host_posix.h"
+#include "library/version.h"
 #include "programs/voice/server.h"
 #include "programs/voice/speech.h"
 #include "programs/voice/wav.h"
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (version) {
-    std::printf("VOICE.EXE (taviq) %s, speaking through espeak-ng %s\n", TAVIQ_VERSION,
+    std::printf("VOICE.EXE (%s) %s, speaking through espeak-ng %s\n", kProjectName, kProjectVersion,
                 espeak_version());
     return 0;
   }

@@ -24,6 +24,7 @@
 
 #include "library/disc.h"
 #include "library/host_posix.h"
+#include "library/version.h"
 #include "programs/zsay/capture.h"
 #include "programs/zsay/driver_watch.h"
 #include "programs/zsay/normalise.h"
@@ -520,7 +521,7 @@ int main(int argc, char** argv) {
     return kSpoken;
   }
   if (version) {
-    std::cout << "zsay (taviq) " << TAVIQ_VERSION << "\n";
+    std::cout << "zsay (" << kProjectName << ") " << kProjectVersion << "\n";
     return kSpoken;
   }
   if (options.release) {

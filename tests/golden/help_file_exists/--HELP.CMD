@@ -1,0 +1,1 @@
+; a script that happens to be named --HELP.CMD
