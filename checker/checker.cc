@@ -26,8 +26,6 @@ namespace checker {
 
 namespace {
 
-constexpr uint16_t kStatementHead = 0x0105;
-constexpr uint16_t kCommentCode = 0xFFFF;
 constexpr int32_t kNone = -1;
 constexpr uint32_t kOpenToTheEnd = UINT32_MAX;
 constexpr uint8_t kCtrlZ = 26;
@@ -53,36 +51,14 @@ struct Reference {
   uint16_t code;  // the jump statement
 };
 
-// The keyword a message names for a statement code the checks act on.
+// The keyword a message names for a statement code, in full.
 const char* keyword_of(uint16_t code) {
-  struct Keyword {
-    uint16_t code;
-    const char* word;
-  };
-  static constexpr Keyword kKeywords[] = {
-      {kElse, "ELSE"},      {kElseWithStatement, "ELSE"},
-      {kEndi, "ENDIF"},     {kUnti, "UNTIL"},
-      {kEndw, "ENDWHILE"},  {kEndf, "ENDFOR"},
-      {kEnds, "ENDSWITCH"}, {kCase, "CASE"},
-      {kDefa, "DEFAULT"},   {kEndc, "ENDCASE"},
-      {kGoto, "GOTO"},      {kGosu, "GOSUB"},
-      {kOn, "ON"},          {kWope, "WOPEN"},
-      {kIf, "IF"},          {kDo, "DO"},
-      {kWhil, "WHILE"},     {kFor, "FOR"},
-      {kSwit, "SWITCH"},
-  };
-  for (const Keyword& keyword : kKeywords) {
-    if (keyword.code == code) return keyword.word;
-  }
-  return "statement";
+  const char* spelling = statement_spelling(code);
+  return spelling == nullptr ? "statement" : spelling;
 }
 
-// The statement that closes a domain of each type.
-const char* closer_of(DomainType type) {
-  static constexpr const char* kClosers[] = {"ENDIF",  "ENDIF",     "UNTIL",  "ENDWHILE",
-                                             "ENDFOR", "ENDSWITCH", "ENDCASE"};
-  return kClosers[static_cast<uint8_t>(type) % std::size(kClosers)];
-}
+// The statement that closes a domain of the type.
+const char* closer_of(DomainType type) { return domain_facts(type).closer_spelling; }
 
 std::string name_text(const LabelName& name) { return std::string(name.begin(), name.end()); }
 

@@ -9,8 +9,8 @@
 #include <span>
 
 #include "grammar/statement_facts.h"  // DomainType
+#include "grammar/table_format.h"     // kLabelNameChars
 
-inline constexpr uint16_t kLabelNameChars = 8;
 using LabelName = std::array<uint8_t, kLabelNameChars>;  // blank-padded
 
 // An open domain: its type and the line of the statement that opened it.

@@ -19,9 +19,9 @@ uint8_t unreachable_flag = 0;
 
 namespace {
 
-constexpr uint16_t kLabelCharToken = 0x0105;  // KEYWORD token with one value
+constexpr uint16_t kLabelCharToken = kOneWordKeyword;
 constexpr uint16_t kLabelReference = 0x0005;  // KEYWORD token with no value
-constexpr uint16_t kStatementHeadSize = 4;
+constexpr uint16_t kStatementHeadSize = kStatementHeadBytes;
 constexpr uint8_t kFlagSet = 0xFF;
 
 // The innermost open domain, when there is one, into the finding.

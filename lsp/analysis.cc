@@ -13,7 +13,6 @@ namespace {
 constexpr size_t kLineChars = 256;     // the reader's line buffer
 constexpr uint16_t kTvectBytes = 256;  // the statement loop's TVECT buffer
 constexpr size_t kTabStop = 8;
-constexpr size_t kLabelChars = 8;
 constexpr uint16_t kSetCode = StatementCode::kSet;
 
 bool is_label_char(char c) {
@@ -46,12 +45,12 @@ uint16_t word_at(const uint8_t* t, uint16_t offset) {
 // checks collect them; empty when another token stands there.
 std::string collect_label(const uint8_t* t, uint16_t length, uint16_t offset) {
   std::string name;
-  while (name.size() < kLabelChars && offset + 4 <= length) {
-    if (word_at(t, offset) != 0x0105) return {};
+  while (name.size() < kLabelNameChars && offset + 4 <= length) {
+    if (word_at(t, offset) != kOneWordKeyword) return {};
     name.push_back(static_cast<char>(t[offset + 2]));
     offset = static_cast<uint16_t>(offset + 4);
   }
-  return offset < length && name.size() < kLabelChars ? std::string() : name;
+  return offset < length && name.size() < kLabelNameChars ? std::string() : name;
 }
 
 // The first label-reference marker's label, walking the tokens from the head.
@@ -79,8 +78,8 @@ std::string referenced_label(const uint8_t* t, uint16_t length) {
 // The upper-case significant characters of a written label name.
 std::string significant(std::string_view word) {
   std::string name;
-  for (size_t i = 0; i < word.size() && name.size() < kLabelChars; ++i) {
-    name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(word[i]))));
+  for (size_t i = 0; i < word.size() && name.size() < kLabelNameChars; ++i) {
+    name.push_back(static_cast<char>(fold_upper(static_cast<uint8_t>(word[i]))));
   }
   return name;
 }
