@@ -173,8 +173,10 @@ void CHECK_LABEL_REFERENCE(const ParsedLine& line, FindingSink& sink) {
 }
 
 // Inside a domain control may come back round, so only the outermost level marks.
-void MARK_UNREACHABLE() {
-  if (domain_depth == 0) unreachable_flag = kFlagSet;
+void MARK_UNREACHABLE(const ParsedLine& line, FindingSink& sink) {
+  if (domain_depth != 0) return;
+  unreachable_flag = kFlagSet;
+  sink.found(finding_on(FindingKind::kFlowEnded, line));
 }
 
 void CHECK_REACHABLE(const ParsedLine& line, FindingSink& sink) {
