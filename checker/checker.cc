@@ -1,6 +1,7 @@
 // One check of a script: each line of the checker's reader parsed by taviq's engine
-// and shipped table and handed to taviq's checks, whose findings come back through a
-// sink and get the places and facts that taviq's texts leave out; then the
+// and shipped table and handed to taviq's checks, whose findings and events come back
+// through a sink; the events (domains opened and closed, labels defined and named,
+// control leaving) give the places and facts that taviq's texts leave out. Then the
 // end-of-run findings, the suppressions and the order.
 #include "checker/checker.h"
 
@@ -15,7 +16,6 @@
 #include "checker/suppression.h"
 #include "checks/checks.h"
 #include "checks/finding_text.h"
-#include "checks/message_text.h"
 #include "compiler/state.h"
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
@@ -26,8 +26,6 @@ namespace checker {
 
 namespace {
 
-constexpr uint16_t kStatementHead = 0x0105;
-constexpr uint16_t kCommentCode = 0xFFFF;
 constexpr int32_t kNone = -1;
 constexpr uint32_t kOpenToTheEnd = UINT32_MAX;
 constexpr uint8_t kCtrlZ = 26;
@@ -53,36 +51,14 @@ struct Reference {
   uint16_t code;  // the jump statement
 };
 
-// The keyword a message names for a statement code the checks act on.
+// The keyword a message names for a statement code, in full.
 const char* keyword_of(uint16_t code) {
-  struct Keyword {
-    uint16_t code;
-    const char* word;
-  };
-  static constexpr Keyword kKeywords[] = {
-      {kElse, "ELSE"},      {kElseWithStatement, "ELSE"},
-      {kEndi, "ENDIF"},     {kUnti, "UNTIL"},
-      {kEndw, "ENDWHILE"},  {kEndf, "ENDFOR"},
-      {kEnds, "ENDSWITCH"}, {kCase, "CASE"},
-      {kDefa, "DEFAULT"},   {kEndc, "ENDCASE"},
-      {kGoto, "GOTO"},      {kGosu, "GOSUB"},
-      {kOn, "ON"},          {kWope, "WOPEN"},
-      {kIf, "IF"},          {kDo, "DO"},
-      {kWhil, "WHILE"},     {kFor, "FOR"},
-      {kSwit, "SWITCH"},
-  };
-  for (const Keyword& keyword : kKeywords) {
-    if (keyword.code == code) return keyword.word;
-  }
-  return "statement";
+  const char* spelling = statement_spelling(code);
+  return spelling == nullptr ? "statement" : spelling;
 }
 
-// The statement that closes a domain of each type.
-const char* closer_of(DomainType type) {
-  static constexpr const char* kClosers[] = {"ENDIF",  "ENDIF",     "UNTIL",  "ENDWHILE",
-                                             "ENDFOR", "ENDSWITCH", "ENDCASE"};
-  return kClosers[static_cast<uint8_t>(type) % std::size(kClosers)];
-}
+// The statement that closes a domain of the type.
+const char* closer_of(DomainType type) { return domain_facts(type).closer_spelling; }
 
 std::string name_text(const LabelName& name) { return std::string(name.begin(), name.end()); }
 
@@ -138,19 +114,18 @@ class Check {
   }
   Related domain_note(int32_t index) const {
     const DomainSpan& span = domains_[static_cast<size_t>(index)];
-    return Related{span.at, std::string("the ") + checks_detail::domain_word(span.type) +
-                                " domain opens here"};
+    return Related{span.at,
+                   std::string("the ") + domain_facts(span.type).name + " domain opens here"};
   }
-  int32_t innermost() const { return domain_depth > 0 ? open_[domain_depth - 1u] : kNone; }
+  int32_t innermost() const { return open_.empty() ? kNone : open_.back(); }
   std::string domain_words(int32_t index) const {
     const DomainSpan& span = domains_[static_cast<size_t>(index)];
-    return std::string(checks_detail::domain_word(span.type)) + " domain opened on line " +
+    return std::string(domain_facts(span.type).name) + " domain opened on line " +
            number_text(span.at.line);
   }
 
   void check_parsed(uint16_t length);
   void syntax_error(uint16_t position);
-  void follow_domains(uint16_t depth_before, DomainEntry top_before);
   void finding_of(const ::Finding& finding);
   void check_line_itself(bool comment);
   void end_of_file();
@@ -163,7 +138,7 @@ class Check {
   LineFindings sink_;
   std::vector<Finding> findings_;
   std::vector<DomainSpan> domains_;
-  std::array<int32_t, kDomainCapacity> open_{};         // domains_ index of each open domain
+  std::vector<int32_t> open_;                           // domains_ index of each open domain
   std::unordered_map<std::string, LabelPlace> labels_;  // first definitions by name
   std::vector<Reference> references_;
   Position transfer_at_;  // the statement that last set the unreachable flag
@@ -223,20 +198,10 @@ void Check::check_parsed(uint16_t length) {
     }
     return;
   }
-  const uint16_t depth_before = domain_depth;
-  const DomainEntry top_before = domain_depth > 0 ? domain_stack[domain_depth - 1u] : DomainEntry{};
-  const uint8_t flag_before = unreachable_flag;
   sink_.findings.clear();
   CHECK_LINE(ParsedLine{std::span<const uint8_t>(tvect.bytes.data(), length), run_counters.lines},
              sink_);
-  follow_domains(depth_before, top_before);
-  bool reported_unreachable = false;
-  for (const ::Finding& finding : sink_.findings) {
-    reported_unreachable =
-        reported_unreachable || finding.kind == FindingKind::kUnreachableStatement;
-    finding_of(finding);
-  }
-  if (unreachable_flag != 0 && (flag_before == 0 || reported_unreachable)) transfer_at_ = here(0);
+  for (const ::Finding& finding : sink_.findings) finding_of(finding);
 }
 
 void Check::syntax_error(uint16_t position) {
@@ -285,26 +250,24 @@ void Check::check_line_itself(bool comment) {
   }
 }
 
-// Keeps open_ in step with the domain stack: one statement opens, closes or (ELSE)
-// replaces at most one domain.
-void Check::follow_domains(uint16_t depth_before, DomainEntry top_before) {
-  for (uint16_t depth = depth_before; depth > domain_depth; --depth) {
-    domains_[static_cast<size_t>(open_[depth - 1u])].closed = line_;
-  }
-  const bool replaced = domain_depth == depth_before && domain_depth > 0 &&
-                        (domain_stack[domain_depth - 1u].type != top_before.type ||
-                         domain_stack[domain_depth - 1u].start_line != top_before.start_line);
-  if (replaced) domains_[static_cast<size_t>(open_[domain_depth - 1u])].closed = line_;
-  if (domain_depth > depth_before || replaced) {
-    open_[domain_depth - 1u] = static_cast<int32_t>(domains_.size());
-    domains_.push_back(
-        DomainSpan{domain_stack[domain_depth - 1u].type, line_, kOpenToTheEnd, here(0)});
-  }
-}
-
+// The line's findings and events in the order the checks made them: the events keep
+// the open domains and the last transfer of control in step with the checks'.
 void Check::finding_of(const ::Finding& finding) {
   const std::string classic = classic_text(FINDING_MESSAGE(finding));
   switch (finding.kind) {
+    case FindingKind::kDomainOpened:
+      open_.push_back(static_cast<int32_t>(domains_.size()));
+      domains_.push_back(DomainSpan{finding.domain.type, line_, kOpenToTheEnd, here(0)});
+      break;
+    case FindingKind::kDomainClosed:
+      if (!open_.empty()) {
+        domains_[static_cast<size_t>(open_.back())].closed = line_;
+        open_.pop_back();
+      }
+      break;
+    case FindingKind::kFlowEnded:
+      transfer_at_ = here(0);
+      break;
     case FindingKind::kLabelDefined:
       labels_.emplace(name_text(finding.label), LabelPlace{here(0), innermost()});
       break;
@@ -387,18 +350,17 @@ void Check::finding_of(const ::Finding& finding) {
 void Check::end_of_file() {
   LineFindings listed;
   LIST_UNDEFINED_LABELS(listed);
-  const uint16_t open_domains = domain_depth;
   LIST_INCOMPLETE_DOMAINS(listed);  // innermost first; empties the stack
   std::unordered_set<std::string> undefined;
-  uint16_t depth = open_domains;
   for (const ::Finding& finding : listed.findings) {
     const std::string classic = classic_text(FINDING_MESSAGE(finding));
     if (finding.kind == FindingKind::kUndefinedLabel) {
       undefined.insert(name_text(finding.label));
-    } else if (finding.kind == FindingKind::kIncompleteDomain && depth > 0) {
-      const DomainSpan& span = domains_[static_cast<size_t>(open_[--depth])];
+    } else if (finding.kind == FindingKind::kIncompleteDomain && !open_.empty()) {
+      const DomainSpan& span = domains_[static_cast<size_t>(open_.back())];
+      open_.pop_back();
       add(Code::TQ304, span.at,
-          std::string(checks_detail::incomplete_word(finding.domain.type)) +
+          std::string(domain_facts(finding.domain.type).listed) +
               " domain is never closed: " + closer_of(finding.domain.type) + " is missing")
           .classic = classic;
     }

@@ -4,6 +4,7 @@
 // of the compiler and the checks from their constants, and the finding codes linked.
 #include "checker/language_docs.h"
 
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -90,13 +91,23 @@ struct Entry {
   std::string note;
 };
 
+// How the grammar source writes the first word of a statement head's EMIT: "0x0105,".
+const std::string& head_prefix() {
+  static const std::string prefix = [] {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X,", static_cast<unsigned>(kStatementHead));
+    return std::string(text);
+  }();
+  return prefix;
+}
+
 // Removes every EMIT(...) of the text and gives the codes of statement heads in it.
 std::string without_emits(std::string text, std::string* codes) {
   for (size_t at; (at = text.find("EMIT(")) != std::string::npos;) {
     const size_t close = text.find(')', at);
     const std::string words = text.substr(at + 5, close - at - 5);
-    if (words.rfind("0x0105,", 0) == 0) {
-      *codes += (codes->empty() ? "" : " or ") + trim(words.substr(7));
+    if (words.rfind(head_prefix(), 0) == 0) {
+      *codes += (codes->empty() ? "" : " or ") + trim(words.substr(head_prefix().size()));
     }
     size_t next = close + 1;
     while (next < text.size() && text[next] == ' ') ++next;
@@ -409,8 +420,9 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
                      "statements-R", "statements-S", "statements-T", "statements-U", "statements-V",
                      "statements-W"},
       Table::kStatements);
-  if (statements != 177) {
-    *error = "script.gram gives " + std::to_string(statements) + " statements, not 177";
+  if (statements != kKeywordStatements) {
+    *error = "script.gram gives " + std::to_string(statements) + " statements, the catalogue " +
+             std::to_string(kKeywordStatements);
     return false;
   }
   findings_line(out, {Code::TQ101});
@@ -420,8 +432,9 @@ bool write_language_docs(std::ostream& out, std::string_view gram_text, std::str
          "the statement code in the token vector. An option with the operands `GFAIL` is\n"
          "recognised and rejected.\n\n";
   const size_t options = write_entries(out, grammar, {"set-option"}, Table::kSetOptions);
-  if (options != 108) {
-    *error = "script.gram gives " + std::to_string(options) + " SET options, not 108";
+  if (options != kSetOptions) {
+    *error = "script.gram gives " + std::to_string(options) + " SET options, the catalogue " +
+             std::to_string(kSetOptions);
     return false;
   }
   findings_line(out, {Code::TQ102});

@@ -18,7 +18,8 @@ void CHECK_LINE(const ParsedLine& line, FindingSink& sink);
 // Labels.
 void CHECK_LABEL_DEFINITION(const ParsedLine& line, FindingSink& sink);  // statement code 0
 void CHECK_LABEL_REFERENCE(const ParsedLine& line, FindingSink& sink);   // GOTO, GOSU, ON, WOPE
-void MARK_UNREACHABLE();
+// Sets the unreachable flag outside every domain, with the event kFlowEnded.
+void MARK_UNREACHABLE(const ParsedLine& line, FindingSink& sink);
 // Reports the first statement after an unconditional transfer and clears the flag.
 void CHECK_REACHABLE(const ParsedLine& line, FindingSink& sink);
 void LIST_UNDEFINED_LABELS(FindingSink& sink);
@@ -74,7 +75,7 @@ extern std::array<DomainEntry, kDomainCapacity> domain_stack;
 extern uint16_t domain_depth;
 
 // Warns from the 21st open domain on; records the domain, opened on `line`, while
-// there is room.
+// there is room, with the event kDomainOpened.
 void PUSH_DOMAIN(DomainType type, const ParsedLine& line, FindingSink& sink);
 // False, after the underflow finding, when no domain is open.
 [[nodiscard]] bool CHECK_DOMAIN_OPEN(const ParsedLine& line, FindingSink& sink);

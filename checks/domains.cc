@@ -29,6 +29,27 @@ void pop_domain() {
   if (domain_depth > 0) --domain_depth;
 }
 
+// Records the domain while there is room, and tells so.
+void push_domain(DomainType type, const ParsedLine& line, FindingSink& sink) {
+  if (domain_depth >= kDomainCapacity) return;
+  domain_stack[domain_depth] = DomainEntry{type, line.number};
+  ++domain_depth;
+  if (domain_depth > domain_high_water) domain_high_water = domain_depth;
+  Finding opened = finding_on(FindingKind::kDomainOpened, line);
+  opened.in_domain = true;
+  opened.domain = domain_stack[domain_depth - 1];
+  sink.found(opened);
+}
+
+// Closes the innermost domain, which the caller has seen open, and tells so.
+void close_innermost(const ParsedLine& line, FindingSink& sink) {
+  Finding closed = finding_on(FindingKind::kDomainClosed, line);
+  closed.in_domain = true;
+  closed.domain = domain_stack[domain_depth - 1];
+  --domain_depth;
+  sink.found(closed);
+}
+
 }  // namespace
 
 // Past 100 open domains nothing more is recorded, so later closers pop the
@@ -39,11 +60,7 @@ void PUSH_DOMAIN(DomainType type, const ParsedLine& line, FindingSink& sink) {
     overflow.depth = domain_depth;
     sink.found(overflow);
   }
-  if (domain_depth < kDomainCapacity) {
-    domain_stack[domain_depth] = DomainEntry{type, line.number};
-    ++domain_depth;
-    if (domain_depth > domain_high_water) domain_high_water = domain_depth;
-  }
+  push_domain(type, line, sink);
 }
 
 bool CHECK_DOMAIN_OPEN(const ParsedLine& line, FindingSink& sink) {
@@ -74,19 +91,17 @@ void checks_detail::act_on_domains(const DomainAction& action, const ParsedLine&
       REPORT_OVERLAP(line, sink);
       return;
     }
-    if (action.closes != 0) --domain_depth;
+    if (action.closes != 0) close_innermost(line, sink);
   }
   if ((action.flags & kOpens) != 0) {
     if (domain_depth < kDomainNestingLimit) {
-      domain_stack[domain_depth] = DomainEntry{action.opened, line.number};
-      ++domain_depth;
-      if (domain_depth > domain_high_water) domain_high_water = domain_depth;
+      push_domain(action.opened, line, sink);
     } else {
       PUSH_DOMAIN(action.opened, line, sink);
     }
   }
   if ((action.flags & kJumps) != 0) CHECK_LABEL_REFERENCE(line, sink);
-  if ((action.flags & kEndsFlow) != 0) MARK_UNREACHABLE();
+  if ((action.flags & kEndsFlow) != 0) MARK_UNREACHABLE(line, sink);
 }
 
 // Acts by the statement's role in the catalogue: the domain it needs innermost and

@@ -244,24 +244,113 @@ TEST_F(Domains, FindingsCarryLineCodeAndDomain) {
     CHECK_DOMAINS(line_, sink_);
   }
   LIST_INCOMPLETE_DOMAINS(sink_);
-  ASSERT_EQ(sink_.findings.size(), 23u);
-  const Finding& overlap = sink_.findings[0];
+  std::vector<Finding> findings;
+  for (const Finding& finding : sink_.findings) {
+    if (!is_event(finding.kind)) findings.push_back(finding);
+  }
+  ASSERT_EQ(findings.size(), 23u);
+  const Finding& overlap = findings[0];
   EXPECT_EQ(overlap.kind, FindingKind::kOverlappedDomain);
   EXPECT_EQ(overlap.line, 4);
   EXPECT_EQ(overlap.statement_code, kEndw);
   EXPECT_TRUE(overlap.in_domain);
   EXPECT_EQ(overlap.domain.type, DomainType::DO);
   EXPECT_EQ(overlap.domain.start_line, 2);
-  const Finding& overflow = sink_.findings[1];
+  const Finding& overflow = findings[1];
   EXPECT_EQ(overflow.kind, FindingKind::kDomainOverflow);
   EXPECT_EQ(overflow.line, 24);
   EXPECT_EQ(overflow.depth, 20);
-  const Finding& innermost = sink_.findings[2];
+  const Finding& innermost = findings[2];
   EXPECT_EQ(innermost.kind, FindingKind::kIncompleteDomain);
   EXPECT_EQ(innermost.domain.type, DomainType::WHILE);
   EXPECT_EQ(innermost.domain.start_line, 24);
-  EXPECT_EQ(sink_.findings.back().domain.type, DomainType::DO);
+  EXPECT_EQ(findings.back().domain.type, DomainType::DO);
   EXPECT_EQ(sink_.warnings, 2);  // the open domains are not counted
+}
+
+// The events tell each change of the domain stack and each end of the flow, with the
+// line and code of the statement: "open DO 2" (opened on line 2), "close DO 2 at 4 by
+// 161", "left DO 2", "end 5 by 87".
+std::string events_text(const std::vector<Finding>& findings) {
+  std::string text;
+  for (const Finding& finding : findings) {
+    const std::string domain = std::string(kDomainNames[static_cast<size_t>(finding.domain.type)]) +
+                               " " + std::to_string(finding.domain.start_line);
+    if (finding.kind == FindingKind::kDomainOpened) {
+      text += "open " + domain + " by " + std::to_string(finding.statement_code) + "; ";
+    } else if (finding.kind == FindingKind::kDomainClosed) {
+      text += "close " + domain + " at " + std::to_string(finding.line) + " by " +
+              std::to_string(finding.statement_code) + "; ";
+    } else if (finding.kind == FindingKind::kIncompleteDomain) {
+      text += "left " + domain + "; ";
+    } else if (finding.kind == FindingKind::kFlowEnded) {
+      text += "end " + std::to_string(finding.line) + " by " +
+              std::to_string(finding.statement_code) + "; ";
+    }
+  }
+  return text;
+}
+
+TEST_F(Domains, EventsFollowTheStack) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> codes;  // the statement of line 1, 2, ...
+    std::string want;
+  };
+  const Case cases[] = {
+      {"IF ELSE ENDIF",
+       {kIf, kElse, kEndi},
+       "open IF 1 by 89; close IF 1 at 2 by 54; open ELSE 2 by 54; close ELSE 2 at 3 by 59; "},
+      {"a one-line ELSE closes the IF and opens nothing",
+       {kIf, kElseWithStatement},
+       "open IF 1 by 89; close IF 1 at 2 by 1003; "},
+      {"a closer that overlaps closes nothing", {kDo, kEndw}, "open DO 1 by 47; left DO 1; "},
+      {"a closer with nothing open", {kEndi}, ""},
+      {"CASE stays inside its SWITCH",
+       {kSwit, kCase, kEndc, kDefa, kEndc, kEnds},
+       "open SWITCH 1 by 154; open CASE 2 by 18; close CASE 2 at 3 by 57; open CASE 4 by 37; "
+       "close CASE 4 at 5 by 57; close SWITCH 1 at 6 by 60; "},
+      {"left open innermost first",
+       {kWhil, kFor},
+       "open WHILE 1 by 167; open FOR 2 by 75; left FOR 2; left WHILE 1; "},
+      {"control ends outside every domain",
+       {kGoto, kDo, kRetu, kUnti, kExit},
+       "end 1 by 87; open DO 2 by 47; close DO 2 at 4 by 161; end 5 by 64; "},
+      {"a jump is no domain statement", {kGosu, kIfWithStatement}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_checks();
+    sink_.findings.clear();
+    for (size_t i = 0; i < c.codes.size(); ++i) {
+      at_line(static_cast<uint16_t>(i + 1), tvect_of().head(c.codes[i]));
+      CHECK_LINE(line_, sink_);
+    }
+    LIST_INCOMPLETE_DOMAINS(sink_);
+    EXPECT_EQ(events_text(sink_.findings), c.want);
+  }
+}
+
+// Past the stack's capacity an opener records nothing and tells nothing; the closers
+// that follow close the domains below, each with its event.
+TEST_F(Domains, NoEventPastTheCapacity) {
+  for (uint16_t line = 1; line <= kDomainCapacity + 1; ++line) {
+    at_line(line, tvect_of().head(kDo));
+    CHECK_DOMAINS(line_, sink_);
+  }
+  at_line(kDomainCapacity + 2, tvect_of().head(kUnti));
+  CHECK_DOMAINS(line_, sink_);
+  size_t opened = 0;
+  const Finding* closed = nullptr;
+  for (const Finding& finding : sink_.findings) {
+    if (finding.kind == FindingKind::kDomainOpened) ++opened;
+    if (finding.kind == FindingKind::kDomainClosed) closed = &finding;
+  }
+  EXPECT_EQ(opened, kDomainCapacity);
+  ASSERT_NE(closed, nullptr);
+  EXPECT_EQ(closed->domain.start_line, kDomainCapacity);
+  EXPECT_EQ(closed->line, kDomainCapacity + 2);
+  EXPECT_EQ(sink_.warnings, kDomainCapacity + 1 - kDomainNestingLimit) << "events not counted";
 }
 
 }  // namespace

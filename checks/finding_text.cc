@@ -55,6 +55,9 @@ const char* FINDING_MESSAGE(const Finding& finding) {
                          " domain starting: ", finding.domain.start_line);
     case FindingKind::kLabelDefined:
     case FindingKind::kLabelReferenced:
+    case FindingKind::kDomainOpened:
+    case FindingKind::kDomainClosed:
+    case FindingKind::kFlowEnded:
       return nullptr;
   }
   return nullptr;

@@ -1,7 +1,10 @@
 // What a run finds, as data: the findings of the semantic checks and the statement
-// loop's two of its own (a failed parse, a TVECT with no statement head). Each goes to
-// a FindingSink that the front end supplies; taviq's sink (compiler/messages.h) prints
-// each one in the classic text of finding_text.h and counts it.
+// loop's two of its own (a failed parse, a TVECT with no statement head), and the events
+// of what the checks saw happen (a domain opened or closed, a label defined or named,
+// control leaving). Each goes to a FindingSink that the front end supplies; taviq's sink
+// (compiler/messages.h) prints each finding in the classic text of finding_text.h and
+// counts it, and passes over the events. The other front ends learn a script's
+// structure from the events alone.
 #pragma once
 
 #include <array>
@@ -9,8 +12,8 @@
 #include <span>
 
 #include "grammar/statement_facts.h"  // DomainType
+#include "grammar/table_format.h"     // kLabelNameChars
 
-inline constexpr uint16_t kLabelNameChars = 8;
 using LabelName = std::array<uint8_t, kLabelNameChars>;  // blank-padded
 
 // An open domain: its type and the line of the statement that opened it.
@@ -41,13 +44,26 @@ enum class FindingKind : uint8_t {
   kUnrecognizedVariable,  // a variable reference that is not (kind 0-2, NUMBER below 65536)
   // A syntax error of a line.
   kInvalidVariableNumber,  // variable_kind, variable_number, variable_limit (one past the last)
-  // End of the source: undefined labels count as warnings, open domains do not.
+  // End of the source: undefined labels count as warnings, open domains do not. Each
+  // kIncompleteDomain is also the event of a domain left open, innermost first.
   kUndefinedLabel,    // label
   kIncompleteDomain,  // domain
-  // Events that carry no message, for front ends that report more than taviq.
+  // Events that carry no message, for front ends that report more than taviq. Each
+  // comes while the checks read the line it concerns (line); column 0, the statement.
   kLabelDefined,     // label; in_domain and domain: the innermost open domain
-  kLabelReferenced,  // label
+  kLabelReferenced,  // label; statement_code: the jump
+  kDomainOpened,     // domain: the domain now innermost; statement_code: its opener
+  kDomainClosed,     // domain: the one closed (start_line: its opening line); statement_code
+  kFlowEnded,        // an unconditional transfer outside every domain: what follows is
+                     // unreachable until a label
 };
+
+// Whether the kind is an event: it carries no message and is never counted.
+constexpr bool is_event(FindingKind kind) {
+  return kind == FindingKind::kLabelDefined || kind == FindingKind::kLabelReferenced ||
+         kind == FindingKind::kDomainOpened || kind == FindingKind::kDomainClosed ||
+         kind == FindingKind::kFlowEnded;
+}
 
 struct Finding {
   FindingKind kind;
@@ -67,7 +83,10 @@ struct Finding {
 
 // Receives the findings in the order the checks make them. The events
 // kLabelDefined and kLabelReferenced come for every name collected, also when the
-// label table is full; a definition's event comes before its own findings.
+// label table is full; a definition's event comes before its own findings. Every
+// change of the domain stack comes as kDomainOpened or kDomainClosed (an ELSE: the IF
+// closed, then the ELSE opened), and its emptying at the end as kIncompleteDomain; an
+// opener past the stack's capacity records nothing and gives no event.
 class FindingSink {
  public:
   virtual ~FindingSink() = default;
@@ -84,10 +103,8 @@ constexpr FindingCount counted_as(FindingKind kind) {
     case FindingKind::kInvalidVariableNumber:
       return FindingCount::kSyntaxError;
     case FindingKind::kIncompleteDomain:
-    case FindingKind::kLabelDefined:
-    case FindingKind::kLabelReferenced:
       return FindingCount::kNone;
     default:
-      return FindingCount::kWarning;
+      return is_event(kind) ? FindingCount::kNone : FindingCount::kWarning;
   }
 }

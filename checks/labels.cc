@@ -19,9 +19,9 @@ uint8_t unreachable_flag = 0;
 
 namespace {
 
-constexpr uint16_t kLabelCharToken = 0x0105;  // KEYWORD token with one value
+constexpr uint16_t kLabelCharToken = kOneWordKeyword;
 constexpr uint16_t kLabelReference = 0x0005;  // KEYWORD token with no value
-constexpr uint16_t kStatementHeadSize = 4;
+constexpr uint16_t kStatementHeadSize = kStatementHeadBytes;
 constexpr uint8_t kFlagSet = 0xFF;
 
 // The innermost open domain, when there is one, into the finding.
@@ -173,8 +173,10 @@ void CHECK_LABEL_REFERENCE(const ParsedLine& line, FindingSink& sink) {
 }
 
 // Inside a domain control may come back round, so only the outermost level marks.
-void MARK_UNREACHABLE() {
-  if (domain_depth == 0) unreachable_flag = kFlagSet;
+void MARK_UNREACHABLE(const ParsedLine& line, FindingSink& sink) {
+  if (domain_depth != 0) return;
+  unreachable_flag = kFlagSet;
+  sink.found(finding_on(FindingKind::kFlowEnded, line));
 }
 
 void CHECK_REACHABLE(const ParsedLine& line, FindingSink& sink) {

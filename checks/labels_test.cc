@@ -197,12 +197,20 @@ TEST_F(Labels, LabelInMessageWordsAndField) {
 }
 
 TEST_F(Labels, UnreachableMarkedOnlyOutsideDomains) {
-  MARK_UNREACHABLE();
+  at_line(4, tvect_of().head(kGoto));
+  MARK_UNREACHABLE(line_, sink_);
   EXPECT_NE(unreachable_flag, 0);
+  ASSERT_EQ(sink_.findings.size(), 1u);
+  EXPECT_EQ(sink_.findings[0].kind, FindingKind::kFlowEnded);
+  EXPECT_EQ(sink_.findings[0].line, 4);
+  EXPECT_EQ(sink_.findings[0].statement_code, kGoto);
+  EXPECT_EQ(sink_.warnings, 0) << "an event is not counted";
   unreachable_flag = 0;
   PUSH_DOMAIN(DomainType::DO, tvect_of().load(1), sink_);
-  MARK_UNREACHABLE();
+  sink_.findings.clear();
+  MARK_UNREACHABLE(line_, sink_);
   EXPECT_EQ(unreachable_flag, 0);
+  EXPECT_TRUE(sink_.findings.empty()) << "inside a domain control may come back";
 }
 
 TEST_F(Labels, FullTableIgnoresNewNamesSilently) {
@@ -257,6 +265,7 @@ TEST_F(Labels, FindingsCarryNamesAndLines) {
   const Want wants[] = {
       {FindingKind::kLabelReferenced, 3, "LOOP    ", 0, false},
       {FindingKind::kLabelDefined, 5, "LOOP    ", 0, false},
+      {FindingKind::kDomainOpened, 6, "", 0, true},
       {FindingKind::kLabelDefined, 9, "LOOP    ", 0, true},
       {FindingKind::kDuplicateLabel, 9, "LOOP    ", 5, false},
       {FindingKind::kLabelInDomain, 9, "LOOP    ", 0, true},
@@ -269,7 +278,9 @@ TEST_F(Labels, FindingsCarryNamesAndLines) {
     const Finding& got = sink_.findings[i];
     EXPECT_EQ(got.kind, wants[i].kind);
     EXPECT_EQ(got.line, wants[i].line);
-    EXPECT_EQ(name_text(got.label), wants[i].label);
+    if (*wants[i].label != '\0') {
+      EXPECT_EQ(name_text(got.label), wants[i].label);
+    }
     EXPECT_EQ(got.first_line, wants[i].first_line);
     EXPECT_EQ(got.in_domain, wants[i].in_domain);
     if (got.in_domain) {

@@ -6,23 +6,17 @@
 #include <cstdint>
 
 #include "checks/findings.h"
+#include "grammar/statements.h"
 #include "library/format.h"
 
 namespace checks_detail {
 
 inline constexpr uint16_t kLineFieldWidth = 5;
 
-// Word in the end-of-file "Incomplete" lines; the other messages use the name
-// (kDomainNames).
-inline constexpr std::array<const char*, 7> kIncompleteWords = {"IF",  "IF/ELSE", "DO",  "WHILE",
-                                                                "FOR", "SWITCH",  "CASE"};
-
-inline const char* domain_word(DomainType type) {
-  return kDomainNames[static_cast<uint8_t>(type) % kDomainNames.size()];
-}
-inline const char* incomplete_word(DomainType type) {
-  return kIncompleteWords[static_cast<uint8_t>(type) % kIncompleteWords.size()];
-}
+// The domain's name, and its word in the end-of-file "Incomplete" lines (IF/ELSE), from
+// the catalogue.
+inline const char* domain_word(DomainType type) { return domain_facts(type).name; }
+inline const char* incomplete_word(DomainType type) { return domain_facts(type).listed; }
 
 // A console line under construction; text that does not fit is cut, and finish()
 // always leaves room for CR LF '$'.

@@ -116,12 +116,9 @@ void put_caret_line(uint16_t caret_column) {
 
 class ClassicFindings : public FindingSink {
  public:
-  // The label events, the most frequent findings, print nothing.
+  // The events, the most frequent findings, print nothing.
   void found(const Finding& finding) override {
-    if (finding.kind == FindingKind::kLabelDefined ||
-        finding.kind == FindingKind::kLabelReferenced) {
-      return;
-    }
+    if (is_event(finding.kind)) return;
     REPORT_FINDING(finding);
   }
 };

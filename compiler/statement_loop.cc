@@ -15,13 +15,13 @@
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
 #include "grammar/statements.h"
+#include "grammar/table_format.h"
 #include "library/crtkbd.h"
 #include "library/disc.h"
 #include "library/dos.h"
 
 namespace {
 
-constexpr uint16_t kStatementHead = 0x0105;
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kCr = 13;

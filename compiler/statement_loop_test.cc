@@ -300,16 +300,20 @@ TEST_F(DispatchTest, AFrontEndsSinkGetsTheFindingsInstead) {
     PROCESS_LINE();
   }
   END_OF_RUN_CHECKS();
-  const FindingKind want[] = {FindingKind::kSyntaxError, FindingKind::kLabelReferenced,
-                              FindingKind::kUnreachableStatement, FindingKind::kUndefinedLabel,
+  const FindingKind want[] = {FindingKind::kSyntaxError,     FindingKind::kLabelReferenced,
+                              FindingKind::kFlowEnded,       FindingKind::kUnreachableStatement,
+                              FindingKind::kDomainOpened,    FindingKind::kUndefinedLabel,
                               FindingKind::kIncompleteDomain};
   ASSERT_EQ(recorder.got.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(recorder.got[i].kind, want[i]);
   EXPECT_EQ(recorder.got[0].line, 1);
   EXPECT_EQ(recorder.got[0].reason, 0);
   EXPECT_EQ(recorder.got[1].line, 2);
-  EXPECT_EQ(recorder.got[2].line, 3);
+  EXPECT_EQ(recorder.got[2].line, 2);
+  EXPECT_EQ(recorder.got[3].line, 3);
+  EXPECT_EQ(recorder.got[4].line, 3);
   EXPECT_EQ(recorder.got[4].domain.start_line, 3);
+  EXPECT_EQ(recorder.got[6].domain.start_line, 3);
   EXPECT_EQ(fake_.out, "\r\n");  // only the blank line before the listings
   EXPECT_EQ(run_counters.syntax_errors + run_counters.warnings, 0);
 }

@@ -8,12 +8,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -698,23 +700,63 @@ TEST(WriterTables, Shapes) {
     EXPECT_EQ(at, c.table.size());
     EXPECT_EQ(names, c.names);
   }
-  // One figure per column of the catalogue that the writer reads, over the statements
-  // with a token and the SET options, so that a changed entry is always deliberate.
-  unsigned words = 0, replaced = 0, set_words = 0, set_replaced = 0;
-  for (uint16_t code = 0; code < kStatementTableSize; ++code) {
-    words += kStatementCatalogue[code].words;
-    replaced += kStatementCatalogue[code].replaced;
+}
+
+// The two columns of the catalogue that the writer reads: every entry has the values its
+// keyword gives, but for the ones listed here with theirs, so that a changed entry is
+// always deliberate and a new ordinary statement needs nothing here.
+TEST(WriterTables, CatalogueColumnsTheWriterReads) {
+  struct Odd {
+    const char* name;
+    uint8_t words;
+    uint8_t replaced;
+  };
+  static constexpr Odd kOddStatements[] = {
+      {"kCuro", 0, 4}, {"kDwin", 1, 4}, {"kElse", 0, 4}, {"kFclo", 0, 4}, {"kFget", 0, 4},
+      {"kFope", 0, 4}, {"kFput", 0, 4}, {"kFres", 0, 4}, {"kFsav", 0, 4}, {"kLoad", 2, 5},
+      {"kLog", 2, 4},  {"kOn", 3, 3},   {"kOver", 1, 4}, {"kSet", 2, 4},  {"kStor", 2, 5},
+      {"kSusp", 2, 5}, {"kHelp", 0, 4},
+  };
+  static constexpr Odd kOddSetOptions[] = {
+      {"kSet25", 0, 7},   {"kSet43", 0, 7},   {"kSetAcce", 3, 9}, {"kSetAsci", 3, 9},
+      {"kSetCr", 3, 7},   {"kSetCrI", 3, 9},  {"kSetDial", 3, 9}, {"kSetDupl", 3, 9},
+      {"kSetEnq", 3, 8},  {"kSetKerm", 3, 9}, {"kSetPari", 3, 9}, {"kSetPort", 3, 9},
+      {"kSetRmod", 3, 9}, {"kSetSwri", 3, 9}, {"kSetZmod", 3, 9},
+  };
+  const auto odd = [](std::span<const Odd> list, const char* name) -> const Odd* {
+    for (const Odd& entry : list) {
+      if (std::strcmp(entry.name, name) == 0) return &entry;
+    }
+    return nullptr;
+  };
+  const auto letters = [](const char* keyword) {
+    return static_cast<uint8_t>(std::min<size_t>(std::strlen(keyword), 4));
+  };
+  size_t odd_seen = 0;
+  for (const StatementFacts& facts : kStatementCatalogue) {
+    SCOPED_TRACE(facts.name);
+    const bool tokened = facts.code < kStatementTableSize && facts.keyword[0] != '\0';
+    Odd want{facts.name, static_cast<uint8_t>(tokened && facts.skips_rest ? 1 : 0),
+             static_cast<uint8_t>(tokened ? letters(facts.keyword) + 1 : 0)};
+    if (const Odd* listed = odd(kOddStatements, facts.name)) {
+      want = *listed;
+      ++odd_seen;
+    }
+    EXPECT_EQ(facts.words, want.words);
+    EXPECT_EQ(facts.replaced, want.replaced);
   }
-  for (const SetOptionFacts& option : kSetOptionCatalogue) {
-    set_words += option.words;
-    set_replaced += option.replaced;
+  for (const SetOptionFacts& facts : kSetOptionCatalogue) {
+    SCOPED_TRACE(facts.name);
+    Odd want{facts.name, 2, static_cast<uint8_t>(std::strlen("SET ") + letters(facts.keyword) + 1)};
+    if (const Odd* listed = odd(kOddSetOptions, facts.name)) {
+      want = *listed;
+      ++odd_seen;
+    }
+    EXPECT_EQ(facts.words, want.words);
+    EXPECT_EQ(facts.replaced, want.replaced);
   }
-  EXPECT_EQ(kStatementTableSize, 178u);
-  EXPECT_EQ(kSetTableSize, 109u);
-  EXPECT_EQ(words, 127u);
-  EXPECT_EQ(replaced, 842u);
-  EXPECT_EQ(set_words, 225u);
-  EXPECT_EQ(set_replaced, 959u);
+  EXPECT_EQ(odd_seen, std::size(kOddStatements) + std::size(kOddSetOptions))
+      << "every listed entry is in the catalogue";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_check.h"
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
+#include "grammar/statements.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ size_t token_size(const uint8_t* t, size_t at, size_t length) {
   return at + size <= length ? size : 0;
 }
 
-bool known_code(uint16_t code) {
-  return code == 0xFFFF || code <= 177 || (code >= 1000 && code <= 1003);
-}
+bool known_code(uint16_t code) { return statement_facts(code) != nullptr; }
 
 void check_success(const uint8_t* t, uint16_t length) {
   require(length >= 4 && length <= kCapacity, "a success holds at least the head, within capacity");

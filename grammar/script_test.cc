@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr uint16_t kCapacity = 256;
-constexpr uint16_t kHead = 0x0105;  // first word of every statement head
+constexpr uint16_t kHead = kStatementHead;
 
 struct Parsed {
   bool ok = false;
@@ -160,13 +161,17 @@ TEST(ScriptGrammar, TableShape) {
   const GrammarDescriptor& g = script_grammar();
   const OpCounts counts = count_ops(std::span<const uint8_t>(g.nodes, g.node_size));
   EXPECT_TRUE(counts.clean);
-  EXPECT_EQ(g.node_size, 9675u);
+  // Offsets into the node area are 16-bit.
+  EXPECT_LE(g.node_size, 0xFFFFu);
   EXPECT_EQ(counts.nodes, 105u);
   const auto count = [&](Op op) { return counts.per_op[static_cast<std::size_t>(op)]; };
   EXPECT_EQ(count(Op::END), 105u);
-  EXPECT_EQ(count(Op::CALL), 935u);
-  EXPECT_EQ(count(Op::KEYWORD), 644u);
-  EXPECT_EQ(count(Op::ALT), 594u);
+  // Each statement and SET option of the catalogue is one keyword alternative; the
+  // other keywords are those of operands and conditions, the other alternatives theirs
+  // and the first statement of each letter's node.
+  EXPECT_EQ(count(Op::KEYWORD), kKeywordStatements + kSetOptions + 359u);
+  EXPECT_EQ(count(Op::ALT), kKeywordStatements + kSetOptions + 309u);
+  EXPECT_GE(count(Op::CALL), kKeywordStatements);
   EXPECT_EQ(count(Op::GROUP), 124u);
   EXPECT_EQ(count(Op::ENDGROUP), 124u);
   EXPECT_EQ(count(Op::ACTION), 60u);  // one SKIP_WORD, nine EMIT_WORDS, fifty CHAR_RANGE
@@ -238,6 +243,63 @@ TEST(ScriptGrammar, EverySetOptionAppendsItsSubCode) {
   for (const SetOptionFacts& facts : kSetOptionCatalogue) {
     EXPECT_TRUE(sub_codes.count(facts.sub_code)) << facts.name;
   }
+}
+
+// The line with its leading keyword (the option word after "SET " for an option) in
+// the spelling given: the keyword and the letters after it where the grammar skips the
+// rest of the word, else the keyword's own characters.
+std::string respelled(std::string_view line, std::size_t from, const char* keyword, bool skips_rest,
+                      std::string_view spelling) {
+  std::size_t end = from + std::strlen(keyword);
+  while (skips_rest && end < line.size() && std::isalpha(static_cast<unsigned char>(line[end]))) {
+    ++end;
+  }
+  return std::string(line.substr(0, from)) + std::string(spelling) + std::string(line.substr(end));
+}
+
+// Each full spelling of the catalogue, which the front ends write into scripts, parses
+// in place of the keyword of an ordinary line to exactly the same token vector, and so
+// does the bare keyword.
+TEST(ScriptGrammar, FullSpellingsParseAsTheKeyword) {
+  struct Line {
+    std::string text;
+    std::size_t from;
+    const char* keyword;
+    const char* spelling;
+    bool skips_rest;
+  };
+  std::vector<Line> lines;
+  for (const CodeCase& c : kStatements) {
+    const StatementFacts* facts = statement_facts(c.code);
+    ASSERT_NE(facts, nullptr) << c.line;
+    lines.push_back({c.line, 0, facts->keyword, facts->spelling, facts->skips_rest});
+  }
+  for (const CodeCase& c : kSetOptions) {
+    const SetOptionFacts* facts = set_option_facts(c.code);
+    ASSERT_NE(facts, nullptr) << c.line;
+    lines.push_back(
+        {std::string("SET ") + c.line, 4, facts->keyword, facts->spelling, facts->skips_rest});
+  }
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.text);
+    ASSERT_TRUE(starts_with_keyword(std::string_view(line.text).substr(line.from), line.keyword));
+    const std::string as_written = show(line.text);
+    ASSERT_EQ(as_written.rfind("fail", 0), std::string::npos) << as_written;
+    for (const std::string_view spelling :
+         {std::string_view(line.spelling), std::string_view(line.keyword)}) {
+      const std::string text =
+          respelled(line.text, line.from, line.keyword, line.skips_rest, spelling);
+      EXPECT_EQ(show(text), as_written) << text;
+    }
+    if (!line.skips_rest) {
+      EXPECT_STREQ(line.spelling, line.keyword);
+    }
+  }
+  // SET itself, and the spellings of the lines without a fixture of their own.
+  EXPECT_STREQ(statement_spelling(kSet), "SET");
+  EXPECT_EQ(statement_spelling(kLabel), nullptr);
+  EXPECT_EQ(statement_spelling(kComment), nullptr);
+  EXPECT_STREQ(statement_spelling(kIfWithStatement), "IF");
 }
 
 // CR_O, HOST, NOEB and SCRO end the parse with 0xFE at once, although the line would

@@ -30,11 +30,12 @@ struct DomainRole {
 
 struct StatementFacts {
   uint16_t code;
-  const char* name;     // the StatementCode constant, "kAcce"
-  const char* keyword;  // as the grammar matches it, "ACCE"; "" for none
-  bool skips_rest;      // any longer spelling of the keyword is accepted
-  uint8_t words;        // leading words cut to four characters (full and token strip)
-  uint8_t replaced;     // leading characters the statement token replaces (token strip)
+  const char* name;      // the StatementCode constant, "kAcce"
+  const char* keyword;   // as the grammar matches it, "ACCE"; "" for none
+  const char* spelling;  // in full, upper case, as written in scripts, "ACCEPT"; "" for none
+  bool skips_rest;       // any longer spelling of the keyword is accepted
+  uint8_t words;         // leading words cut to four characters (full and token strip)
+  uint8_t replaced;      // leading characters the statement token replaces (token strip)
   DomainRole domain;
   bool jumps;               // names a label
   bool ends_flow;           // an unconditional transfer of control
@@ -46,9 +47,21 @@ struct SetOptionFacts {
   uint16_t sub_code;
   const char* name;  // the SetOption constant, "kSetAlar"
   const char* keyword;
+  const char* spelling;  // in full, upper case, "ALARM"
   bool skips_rest;
   uint8_t words;     // with SET
   uint8_t replaced;  // with SET and the blanks
   const char* operands;
   const char* description;
+};
+
+// What the catalogue's roles say of a domain type: the statement that opens it and the
+// one that closes it.
+struct DomainFacts {
+  DomainType type;
+  const char* name;    // kDomainNames: "ELSE"
+  const char* listed;  // in the end-of-run list of open domains: "IF/ELSE"
+  uint16_t opener;     // statement codes
+  uint16_t closer;
+  const char* closer_spelling;  // "ENDIF"
 };

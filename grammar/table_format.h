@@ -196,6 +196,18 @@ enum class Token : uint8_t {
 };
 inline constexpr std::size_t kMaxTextToken = 255;  // characters a TEXT token holds
 
+// Every parsed statement starts with its head: a KEYWORD token of one word (0x05 0x01,
+// read as the little-endian word 0x0105) whose word is the statement code. A comment
+// line's code is kCommentCode.
+inline constexpr uint16_t kOneWordKeyword = 0x0105;  // label characters are such tokens too
+inline constexpr uint16_t kStatementHead = kOneWordKeyword;
+inline constexpr std::size_t kStatementHeadBytes = 4;  // 0x05 0x01 and the code
+inline constexpr uint16_t kCommentCode = 0xFFFF;
+
+// A label's name: its first kLabelNameChars label characters, letters in upper case
+// (the grammar reads {label-char}1..8, fold_upper folds them); the rest are skipped.
+inline constexpr uint16_t kLabelNameChars = 8;
+
 // Failure reasons, left in the first TVECT byte of a failed parse.
 inline constexpr uint8_t kFailSyntax = 0x00;    // "General parse failure (syntax)"
 inline constexpr uint8_t kFailBudget = 0xFF;    // "Stack overflow"

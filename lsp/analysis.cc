@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "checks/checks.h"
 #include "grammar/statements.h"
 
 namespace lsp {
@@ -13,7 +14,6 @@ namespace {
 constexpr size_t kLineChars = 256;     // the reader's line buffer
 constexpr uint16_t kTvectBytes = 256;  // the statement loop's TVECT buffer
 constexpr size_t kTabStop = 8;
-constexpr size_t kLabelChars = 8;
 constexpr uint16_t kSetCode = StatementCode::kSet;
 
 bool is_label_char(char c) {
@@ -42,45 +42,18 @@ uint16_t word_at(const uint8_t* t, uint16_t offset) {
   return static_cast<uint16_t>(t[offset] | (t[offset + 1] << 8));
 }
 
-// Label characters from one-value keyword tokens from offset on, as the label
-// checks collect them; empty when another token stands there.
-std::string collect_label(const uint8_t* t, uint16_t length, uint16_t offset) {
-  std::string name;
-  while (name.size() < kLabelChars && offset + 4 <= length) {
-    if (word_at(t, offset) != 0x0105) return {};
-    name.push_back(static_cast<char>(t[offset + 2]));
-    offset = static_cast<uint16_t>(offset + 4);
-  }
-  return offset < length && name.size() < kLabelChars ? std::string() : name;
-}
-
-// The first label-reference marker's label, walking the tokens from the head.
-std::string referenced_label(const uint8_t* t, uint16_t length) {
-  uint16_t offset = 0;
-  while (offset + 2 <= length) {
-    if (word_at(t, offset) == 0x0005)
-      return collect_label(t, length, static_cast<uint16_t>(offset + 2));
-    const uint8_t kind = t[offset];
-    uint16_t size = 0;
-    if (kind == 0x01) {
-      size = 5;
-    } else if (kind == 0x03 || kind == 0x04) {
-      size = static_cast<uint16_t>(2 + t[offset + 1]);
-    } else if (kind == 0x05) {
-      size = static_cast<uint16_t>(2 + 2 * t[offset + 1]);
-    } else {
-      return {};
-    }
-    offset = static_cast<uint16_t>(offset + size);
-  }
-  return {};
+// A label name as the checks give it, without the blanks that pad it.
+std::string label_text(const LabelName& name) {
+  std::string text(name.begin(), name.end());
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 // The upper-case significant characters of a written label name.
 std::string significant(std::string_view word) {
   std::string name;
-  for (size_t i = 0; i < word.size() && name.size() < kLabelChars; ++i) {
-    name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(word[i]))));
+  for (size_t i = 0; i < word.size() && name.size() < kLabelNameChars; ++i) {
+    name.push_back(static_cast<char>(fold_upper(static_cast<uint8_t>(word[i]))));
   }
   return name;
 }
@@ -115,33 +88,22 @@ size_t after_first_word(std::string_view line) {
   return i;
 }
 
-bool is_jump(uint16_t code) {
-  const StatementFacts* facts = statement_facts(code);
-  return facts != nullptr && facts->jumps;
-}
-
-// Builds the block tree the way the checks move the domain stack, from each
-// statement's domain role: a closer that does not match the innermost block
-// closes nothing.
+// Builds the block tree from the checks' domain events: a block opens where a domain
+// opens and ends where it is closed or, left open, at the document's last line.
 class BlockBuilder {
  public:
-  void statement(uint16_t code, uint32_t line) {
+  void opened(uint16_t code, DomainType type, uint32_t line) { open(code, type, line); }
+  // A block that another opens in its place (IF by ELSE) ends on the line before.
+  void closed(uint16_t code, uint32_t line) {
+    if (stack_.empty()) return;
     const StatementFacts* facts = statement_facts(code);
-    if (facts == nullptr) return;
-    const DomainRole& role = facts->domain;
-    if (role.closes != 0 || role.inside != 0) {
-      if (stack_.empty() || (domain_bit(stack_.back().type) & (role.closes | role.inside)) == 0)
-        return;
-      // A block that another opens in its place (IF by ELSE) ends on the line before.
-      if (role.closes != 0) close(role.opens && line > 0 ? line - 1 : line);
-    }
-    if (role.opens) open(code, role.opened, line);
+    close(facts != nullptr && facts->domain.opens && line > 0 ? line - 1 : line);
   }
 
-  std::vector<Block> finish(uint32_t last_line) {
-    while (!stack_.empty()) close(last_line, false);
-    return std::move(top_);
+  void left_open(uint32_t last_line) {
+    if (!stack_.empty()) close(last_line, false);
   }
+  std::vector<Block> finish() { return std::move(top_); }
 
  private:
   struct Open {
@@ -171,7 +133,21 @@ class BlockBuilder {
 
 namespace {
 
-LineFacts facts_of(std::string_view line, checker::ParseCache& cache) {
+// What the checks tell of one line, kept for the analysis of the document.
+class LineEvents : public FindingSink {
+ public:
+  void found(const Finding& finding) override {
+    if (is_event(finding.kind) || finding.kind == FindingKind::kIncompleteDomain) {
+      events.push_back(finding);
+    }
+  }
+  std::vector<Finding> events;
+};
+
+// The line's statement, and the line handed to the checks: their events say which
+// label it defines or names and which domains it opens and closes.
+LineFacts facts_of(std::string_view line, uint32_t line_no, checker::ParseCache& cache,
+                   LineEvents* events) {
   LineFacts facts;
   const auto text = engine_line(line);
   std::array<uint8_t, kTvectBytes> tvect{};
@@ -182,21 +158,32 @@ LineFacts facts_of(std::string_view line, checker::ParseCache& cache) {
   }
   facts.code = word_at(tvect.data(), 2);
   if (facts.code == kSetCode && length >= 8) facts.sub_code = word_at(tvect.data(), 6);
-  if (facts.code == kLabelLine) facts.label = collect_label(tvect.data(), length, 4);
-  if (is_jump(facts.code)) facts.label = referenced_label(tvect.data(), length);
+  CHECK_LINE(ParsedLine{std::span<const uint8_t>(tvect.data(), length),
+                        static_cast<uint16_t>(line_no + 1)},
+             *events);
+  for (const Finding& event : events->events) {
+    if (event.kind == FindingKind::kLabelDefined || event.kind == FindingKind::kLabelReferenced) {
+      facts.label = label_text(event.label);
+    }
+  }
   return facts;
 }
 
 }  // namespace
 
+// The checks' tables are the analysis's for the time of the call: emptied first, each
+// line checked in order, the domains left open listed at the end.
 Analysis analyse(std::string_view text, const LineIndex& index, checker::ParseCache& cache) {
   Analysis a;
   BlockBuilder blocks;
+  LineEvents events;
+  reset_checks();
   a.lines.reserve(index.count());
   for (size_t i = 0; i < index.count(); ++i) {
     const std::string_view line = index.line(text, i);
     const auto line_no = static_cast<uint32_t>(i);
-    const LineFacts facts = facts_of(line, cache);
+    events.events.clear();
+    const LineFacts facts = facts_of(line, line_no, cache, &events);
     a.lines.push_back(facts);
     if (facts.code == kNoStatement || facts.code == kCommentLine) continue;
     if (!facts.label.empty()) {
@@ -208,9 +195,19 @@ Analysis analyse(std::string_view text, const LineIndex& index, checker::ParseCa
         (facts.code == kLabelLine ? a.definitions : a.references).push_back(site);
       }
     }
-    blocks.statement(facts.code, line_no);
+    for (const Finding& event : events.events) {
+      if (event.kind == FindingKind::kDomainClosed) blocks.closed(event.statement_code, line_no);
+      if (event.kind == FindingKind::kDomainOpened) {
+        blocks.opened(event.statement_code, event.domain.type, line_no);
+      }
+    }
   }
-  a.blocks = blocks.finish(index.count() == 0 ? 0 : static_cast<uint32_t>(index.count() - 1));
+  const uint32_t last_line = index.count() == 0 ? 0 : static_cast<uint32_t>(index.count() - 1);
+  events.events.clear();
+  LIST_INCOMPLETE_DOMAINS(events);
+  for (size_t i = 0; i < events.events.size(); ++i) blocks.left_open(last_line);
+  a.blocks = blocks.finish();
+  reset_checks();
   return a;
 }
 

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "checker/parse_cache.h"
+#include "grammar/table_format.h"
 #include "lsp/text.h"
 
 namespace lsp {
 
 inline constexpr uint16_t kNoStatement = 0xFFFE;  // the line did not parse
-inline constexpr uint16_t kCommentLine = 0xFFFF;
+inline constexpr uint16_t kCommentLine = kCommentCode;
 inline constexpr uint16_t kLabelLine = 0;
 
 // A label name where it is written: line, byte columns [begin, end) in the line as

@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "grammar/statement_facts.h"
+#include "grammar/table_format.h"
 
 namespace {
 
-constexpr uint16_t kStatementHead = 0x0105;
 constexpr uint16_t kFirstUntokenedCode = 1000;  // assignments and one-line IF/ELSE
 constexpr std::string_view kSetKeyword = "SET ";
 
@@ -115,7 +115,8 @@ struct Row {
   int line;
   unsigned long code;
   std::string name;
-  std::string keyword;  // "" for "-"
+  std::string keyword;   // "" for "-"
+  std::string spelling;  // "" for "-"
   unsigned long words;
   unsigned long replaced;
   std::string role;
@@ -176,8 +177,11 @@ class CatalogueReader {
     row->description = trim(line.substr(bar + 3));
     std::istringstream fields(line.substr(0, bar));
     std::string code, words, replaced;
-    if (!(fields >> code >> row->name >> row->keyword >> words >> replaced >> row->role)) {
-      return fail(number, "expected: code name keyword words replaced role operands | description");
+    if (!(fields >> code >> row->name >> row->keyword >> row->spelling >> words >> replaced >>
+          row->role)) {
+      return fail(number,
+                  "expected: code name keyword spelling words replaced role operands | "
+                  "description");
     }
     std::getline(fields, row->operands);
     row->operands = trim(row->operands);
@@ -193,6 +197,7 @@ class CatalogueReader {
     if (row->operands.empty()) return fail(number, "no operands (write - for none)");
     if (row->description.empty()) return fail(number, "no description");
     if (row->keyword == "-") row->keyword.clear();
+    if (row->spelling == "-") row->spelling.clear();
     row->line = number;
     row->code = *code_value;
     row->words = *words_value;
@@ -309,6 +314,7 @@ class Generator {
         return fail(table.set_options[i].line, "the SET sub-codes must run from 1 without a gap");
       }
     }
+    if (!find_domains(table.statements)) return false;
     *header = write(table, statement_table);
     return true;
   }
@@ -317,6 +323,39 @@ class Generator {
   bool fail(int line, const std::string& message) {
     *error_ = where(file_, line) + message;
     return false;
+  }
+
+  // Each domain type's opener and closer: the first statement with a token (by code)
+  // that opens it, and the first that closes it and opens nothing; a domain that
+  // something opens must have a closer. The end-of-run list
+  // names a domain after the domains its opener closes and itself (ELSE: IF/ELSE).
+  bool find_domains(const std::vector<Row>& rows) {
+    for (unsigned type = 0; type < std::size(kDomainNames); ++type) {
+      const Row* opener = nullptr;
+      const Row* closer = nullptr;
+      for (const Row& row : rows) {
+        if (row.code >= kFirstUntokenedCode) break;
+        Role role;
+        (void)parse_role(row.role, &role);
+        if (opener == nullptr && role.opens == type) opener = &row;
+        if (closer == nullptr && (role.closes & (1u << type)) != 0 && !role.opens) closer = &row;
+      }
+      if (opener == nullptr) {  // never opened (a small test grammar)
+        domains_.push_back(Domain{kDomainNames[type], nullptr, nullptr});
+        continue;
+      }
+      if (closer == nullptr) {
+        return fail(rows.empty() ? 1 : rows.back().line,
+                    std::string("the ") + kDomainNames[type] + " domain has no closer");
+      }
+      Role opened_by;
+      (void)parse_role(opener->role, &opened_by);
+      std::string listed = domain_comment(opened_by.closes);
+      std::replace(listed.begin(), listed.end(), ' ', '/');
+      listed += (listed.empty() ? "" : "/") + std::string(kDomainNames[type]);
+      domains_.push_back(Domain{listed, opener, closer});
+    }
+    return true;
   }
 
   // One line for each code of the grammar, with its keyword; derived values or a
@@ -361,6 +400,11 @@ class Generator {
         return fail(row.line,
                     "the grammar has no " + std::string(what) + " " + std::to_string(row.code));
       }
+      if (!spelled(row, *entry->second)) {
+        return fail(row.line, row.name + ": the spelling '" + row.spelling +
+                                  "' must be the keyword in upper case letters, digits or _, "
+                                  "longer only where the grammar skips the rest of the word");
+      }
       if (!row.explained && !derived(row, *entry->second, set_option)) {
         return fail(row.line, row.name +
                                   ": words or replaced differ from what the keyword gives; "
@@ -369,6 +413,20 @@ class Generator {
       skips_rest_[set_option][row.code] = entry->second->skips_rest;
     }
     return true;
+  }
+
+  // A spelling starts with its keyword and, where the grammar skips nothing after the
+  // keyword, is the keyword; "-" exactly where there is no keyword.
+  static bool spelled(const Row& row, const GrammarEntry& entry) {
+    if (row.keyword.empty() || row.spelling.empty()) return row.keyword == row.spelling;
+    for (const char ch : row.spelling) {
+      if (!std::isupper(static_cast<unsigned char>(ch)) &&
+          !std::isdigit(static_cast<unsigned char>(ch)) && ch != '_') {
+        return false;
+      }
+    }
+    if (row.spelling.rfind(row.keyword, 0) != 0) return false;
+    return entry.skips_rest || row.spelling == row.keyword;
   }
 
   // The values the keyword gives (see the notes at the top of the catalogue).
@@ -405,7 +463,7 @@ class Generator {
       Role role;
       (void)parse_role(row.role, &role);
       out << "    {.code = " << row.code << ", .name = " << quoted(row.name)
-          << ", .keyword = " << quoted(row.keyword)
+          << ", .keyword = " << quoted(row.keyword) << ", .spelling = " << quoted(row.spelling)
           << ", .skips_rest = " << (skips_rest_[false][row.code] ? "true" : "false")
           << ", .words = " << row.words << ", .replaced = " << row.replaced << ",\n"
           << "     .domain = {.closes = " << hex_byte(role.closes)
@@ -421,10 +479,21 @@ class Generator {
           << ",\n     .operands = " << quoted(row.operands == "-" ? "" : row.operands)
           << ",\n     .description = " << quoted(row.description) << "},\n";
     }
+    out << "};\n\n// Each domain type, in the order of DomainType.\n"
+           "inline constexpr DomainFacts kDomainCatalogue[] = {\n";
+    for (size_t type = 0; type < domains_.size(); ++type) {
+      const Domain& domain = domains_[type];
+      out << "    {.type = DomainType::" << kDomainNames[type]
+          << ", .name = " << quoted(kDomainNames[type]) << ", .listed = " << quoted(domain.listed)
+          << ", .opener = " << (domain.opener ? domain.opener->name : "0")
+          << ", .closer = " << (domain.closer ? domain.closer->name : "0")
+          << ", .closer_spelling = " << quoted(domain.closer ? domain.closer->spelling : "")
+          << "},\n";
+    }
     out << "};\n\ninline constexpr SetOptionFacts kSetOptionCatalogue[] = {\n";
     for (const Row& row : table.set_options) {
       out << "    {.sub_code = " << row.code << ", .name = " << quoted(row.name)
-          << ", .keyword = " << quoted(row.keyword)
+          << ", .keyword = " << quoted(row.keyword) << ", .spelling = " << quoted(row.spelling)
           << ", .skips_rest = " << (skips_rest_[true][row.code] ? "true" : "false")
           << ", .words = " << row.words << ", .replaced = " << row.replaced
           << ",\n     .operands = " << quoted(row.operands == "-" ? "" : row.operands)
@@ -438,6 +507,12 @@ class Generator {
   const GrammarStatements& grammar_;
   std::string* error_;
   std::map<unsigned long, bool> skips_rest_[2];  // [set option][code]
+  struct Domain {
+    std::string listed;
+    const Row* opener;
+    const Row* closer;
+  };
+  std::vector<Domain> domains_;  // by DomainType
 };
 
 }  // namespace
