@@ -29,6 +29,9 @@ constexpr size_t kVoiceRequestMax = 1024;  // function byte and a speak string w
 // Speak, rate and pitch are answered once the driver's queue has room, and release
 // once a WAV file is written out, so for them the wait has no limit.
 constexpr int kIdentifyWaitMs = 10000;
+// A driver that serves as many hosts as it can is asked again this often, this long.
+constexpr int kBusyRetryMs = 20;
+constexpr int kBusyWaitMs = 30000;
 
 bool send_all(int socket_fd, const uint8_t* bytes, size_t count) {
   while (count > 0) {
@@ -74,8 +77,9 @@ Answer receive_answer(int socket_fd, std::span<uint8_t> bytes, int timeout_ms) {
   return Answer::kAnswered;
 }
 
-// True while the connection is open: the driver sends nothing unasked, so anything
-// readable (its end of the stream included) means it went away.
+// True while the connection is open: the driver sends nothing unasked but a busy
+// refusal, so anything readable (its end of the stream included) means it went away
+// or took no call on it.
 bool still_connected(int socket_fd) {
   pollfd request{socket_fd, POLLIN, 0};
   const int ready = ::poll(&request, 1, 0);
@@ -318,16 +322,34 @@ bool PosixHost::voice_call(IntRegs* regs) {
   }
   const uint8_t function = request[0];
   std::array<uint8_t, kVoiceReplySize> reply{};
-  const Answer answer =
-      send_all(voice_socket_, request.data(), length)
-          ? receive_answer(
-                voice_socket_, reply,
-                function == static_cast<uint8_t>(VoiceFunction::IDENTIFY) ? kIdentifyWaitMs : -1)
-          : Answer::kGone;
-  if (answer != Answer::kAnswered) {
+  // A busy driver took nothing: the call goes again on a new connection, every
+  // kBusyRetryMs, until it is answered or kBusyWaitMs have passed.
+  for (int waited = 0;; waited += kBusyRetryMs) {
+    // A busy driver may have closed the connection before the request went out: its
+    // word is still there to read.
+    const bool sent = send_all(voice_socket_, request.data(), length);
+    const bool identify = function == static_cast<uint8_t>(VoiceFunction::IDENTIFY);
+    const Answer answer =
+        receive_answer(voice_socket_, reply, identify || !sent ? kIdentifyWaitMs : -1);
+    if (answer != Answer::kAnswered || (!sent && decode_voice_word(reply) != kVoiceBusy)) {
+      voice_disconnect();
+      voice_unanswered_ = answer == Answer::kNoAnswer;
+      return false;
+    }
+    if (decode_voice_word(reply) != kVoiceBusy) {
+      break;
+    }
     voice_disconnect();
-    voice_unanswered_ = answer == Answer::kNoAnswer;
-    return false;
+    if (waited >= kBusyWaitMs) {
+      return false;
+    }
+    if (::poll(nullptr, 0, kBusyRetryMs) < 0) {
+      voice_unanswered_ = true;  // a caught signal ends the wait, as for an answer
+      return false;
+    }
+    if (!voice_connect()) {
+      return false;
+    }
   }
   regs->ax = decode_voice_word(reply);
   if (function == static_cast<uint8_t>(VoiceFunction::RELEASE)) {

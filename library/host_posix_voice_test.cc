@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,10 +51,17 @@ class TestDriver {
     return journal_;
   }
   int connections() const { return connections_; }
+  // Closes the connection being served and waits until it is closed.
+  void drop_connection() {
+    drop_ = true;
+    while (drop_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 
  private:
   bool wait_readable(int fd) {
-    while (!stop_) {
+    while (!stop_ && !(drop_ && fd != listener_)) {
       pollfd request{fd, POLLIN, 0};
       if (::poll(&request, 1, 20) > 0) {
         return true;
@@ -80,6 +89,7 @@ class TestDriver {
         }
       }
       ::close(fd);
+      drop_ = false;
     }
   }
 
@@ -87,6 +97,7 @@ class TestDriver {
   int listener_ = -1;
   int lock_ = -1;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> drop_{false};
   std::atomic<int> connections_{0};
   std::mutex mutex_;
   std::string journal_;
@@ -293,6 +304,47 @@ TEST(Voice, AnAnsweredReleaseDropsTheLink) {
   // A released driver is ending: the next call must look for a driver afresh.
   ASSERT_TRUE(call(0x6200, 0, nullptr, &answer));
   EXPECT_EQ(driver.connections(), 2);
+}
+
+// The connection is kept between calls; one the driver closed, or a driver that was
+// replaced by another on the same name, is seen at the next call, which goes to the
+// driver that listens now instead of failing.
+TEST(Voice, AKeptConnectionThatEndedIsSeenAndTheDriverReconnected) {
+  struct Case {
+    const char* name;
+    bool replace;  // a new driver on the name, or the same one that dropped the connection
+  };
+  for (const Case& c :
+       {Case{"driver closed the connection", false}, Case{"driver replaced", true}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const std::string path = scratch.path() + "/voice.sock";
+    PosixHost host;
+    host.set_voice_socket_path(path.c_str());
+    ScopedHost use(host);
+    auto first = std::make_unique<TestDriver>(path);
+    uint16_t answer = 0;
+    ASSERT_TRUE(call(0x6200, 0, nullptr, &answer));
+    ASSERT_TRUE(call(0x0000, 0, "AA$", &answer));
+    EXPECT_EQ(first->connections(), 1) << "the connection is kept";
+    if (c.replace) {
+      first.reset();
+      first = std::make_unique<TestDriver>(path);
+    } else {
+      first->drop_connection();
+    }
+    ASSERT_TRUE(call(0x6200, 0, nullptr, &answer));
+    EXPECT_EQ(answer, 0x5644);
+    ASSERT_TRUE(call(0x0000, 0, "EH$", &answer));
+    EXPECT_EQ(first->connections(), c.replace ? 1 : 2);
+    EXPECT_EQ(first->journal(), c.replace ? std::string("\x62\x00"
+                                                        "EH$",
+                                                        5)
+                                          : std::string("\x62\x00"
+                                                        "AA$\x62\x00"
+                                                        "EH$",
+                                                        10));
+  }
 }
 
 volatile sig_atomic_t alarms = 0;

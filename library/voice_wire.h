@@ -13,7 +13,7 @@
 //
 // Numbers are little-endian. The answer is one 16-bit word, sent once the driver has
 // taken the request. A driver takes any other byte as a call without payload and
-// answers it with 0.
+// answers it with 0. A driver with no room for a connection says so (kVoiceBusy).
 #pragma once
 
 #include <array>
@@ -69,6 +69,10 @@ constexpr const VoiceFunctionFacts* voice_function_facts(uint8_t byte) {
 
 inline constexpr uint16_t kVoiceIdentification = 0x5644;  // the driver's answer to identify
 inline constexpr size_t kVoiceReplySize = 2;
+// A driver that serves as many connections as it can take sends this word at once on a
+// new one, reads nothing from it and closes it: no call on it was taken, so a host may
+// send its call again on a new connection later. No call is ever answered so.
+inline constexpr uint16_t kVoiceBusy = 0xFFFF;
 
 // The answer word a driver gives to a function byte: the identification for identify,
 // 0 for everything else.

@@ -169,8 +169,12 @@ void Server::accept_peers() {
       ::close(fd);
       continue;
     }
-    if (connections_.size() >= kMaxConnections) {
-      journal_.note("refused " + peer_name(peer.pid, peer.uid) + ": too many connections");
+    if (connections_.size() >= setup_.max_connections) {
+      // Told so, not just closed: the host waits its turn or says the driver is busy.
+      const Sent sent = send_answer(fd, kVoiceBusy);
+      journal_.note("refused " + peer_name(peer.pid, peer.uid) + ": busy with " +
+                    std::to_string(connections_.size()) + " connections, the most it serves" +
+                    (sent == Sent::kWhole ? "" : " (not told)"));
       ::close(fd);
       continue;
     }

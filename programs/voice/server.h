@@ -13,8 +13,9 @@
 
 class Speech;
 
-// Connections served at once; more are refused.
-inline constexpr size_t kMaxConnections = 64;
+// Connections served at once at most; more are refused as busy (kVoiceBusy). The
+// driver's own limit is lower when its descriptors are fewer (voice_main.cc).
+inline constexpr size_t kMaxConnections = 4096;
 
 // What has come of a call the decoder has begun, for the journal: "speak, 5 bytes of
 // its string".
@@ -58,6 +59,7 @@ struct ServeSetup {
   int signal_fd = -1;       // a signalfd, or -1
   ReleaseOrder order = ReleaseOrder::kReplyThenDrain;
   bool private_driver = false;  // ends when its last host has left
+  size_t max_connections = kMaxConnections;
 };
 
 // Serves the socket. Refuses peers of another user. A speak, a rate or a pitch is

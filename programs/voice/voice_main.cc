@@ -149,6 +149,32 @@ void detach_from_starter() {
   }
 }
 
+// Descriptors kept back from connections: the standard three, the socket, its lock,
+// the signals, the queue's room, the WAV, the journal, espeak-ng's and the audio's.
+constexpr rlim_t kReservedDescriptors = 32;
+
+// Raises the soft limit of open files to the hard one and gives how many connections
+// the driver can then serve, at most kMaxConnections.
+size_t connection_limit() {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) {
+    return kMaxConnections;
+  }
+  if (files.rlim_cur < files.rlim_max) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+      files = raised;
+    }
+  }
+  if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= kMaxConnections + kReservedDescriptors) {
+    return kMaxConnections;
+  }
+  return files.rlim_cur > kReservedDescriptors + 1
+             ? static_cast<size_t>(files.rlim_cur - kReservedDescriptors)
+             : 1;
+}
+
 // The most memory the driver has used, in kilobytes.
 long peak_kilobytes() {
   rusage usage{};
@@ -266,7 +292,8 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
 
   std::string error;
-  if (::listen(listen_fd, 16) != 0) {
+  // Hosts beyond what accept has taken wait in the backlog, not refused.
+  if (::listen(listen_fd, SOMAXCONN) != 0) {
     fail(ready_fd, std::string("cannot listen: ") + std::strerror(errno));
     return give_up(1);
   }
@@ -293,6 +320,7 @@ int main(int argc, char** argv) {
   setup.order =
       output == SoundOutput::kWav ? ReleaseOrder::kDrainThenReply : ReleaseOrder::kReplyThenDrain;
   setup.private_driver = private_driver;
+  setup.max_connections = connection_limit();
   const int result = serve(setup, speech, journal);
   speech.finish(true);
   journal.note("peak speech queue " + std::to_string(speech.peak_queued()) + " of " +

@@ -2,6 +2,7 @@
 // reader, and VOICE.EXE itself on the socket (installing with /Q, the peer check,
 // peers that leave mid-call, bytes that are no codes, the foreground journal).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -153,6 +154,39 @@ TEST(CallDecoder, CutsAnOverlongStringAndStaysInStep) {
   EXPECT_EQ(calls[0],
             "speak \"" + std::string(limit, 'A') + "$\" -> 0x0000 (string cut at 4096 bytes)");
   EXPECT_EQ(calls[1], "identify -> 0x5644");
+}
+
+// The limit is kept whole: a string of exactly kTextLimit bytes is not cut, one byte
+// more is, and either way the next call follows in step.
+TEST(CallDecoder, CutsOnlyPastTheLimit) {
+  const size_t limit = VoiceCallDecoder::kTextLimit;
+  struct Case {
+    const char* name;
+    size_t length;
+    size_t kept;
+    bool cut;
+  };
+  for (const Case& c :
+       {Case{"one short", limit - 1, limit - 1, false}, Case{"at the limit", limit, limit, false},
+        Case{"one past", limit + 1, limit, true}}) {
+    SCOPED_TRACE(c.name);
+    VoiceCallDecoder decoder;
+    const std::string stream =
+        std::string(1, '\0') + std::string(c.length, 'B') + "$" + std::string("\x62", 1);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
+    const size_t used = decoder.take(std::span<const uint8_t>(bytes, stream.size()));
+    ASSERT_TRUE(decoder.complete());
+    EXPECT_EQ(used, c.length + 2);
+    const VoiceCallDecoder::Call call = decoder.call();
+    EXPECT_EQ(call.cut, c.cut);
+    ASSERT_EQ(call.text.size(), c.kept + 1);
+    EXPECT_EQ(call.text.back(), '$');
+    EXPECT_EQ(describe_call(call, 0).find(" (string cut at 4096 bytes)") != std::string::npos,
+              c.cut);
+    decoder.take(std::span<const uint8_t>(bytes + used, stream.size() - used));
+    ASSERT_TRUE(decoder.complete());
+    EXPECT_EQ(decoder.call().function, 0x62);
+  }
 }
 
 TEST(CallDecoder, TellsWhatAnUnfinishedCallHadReceived) {
@@ -399,6 +433,64 @@ TEST_F(Driver, ReleaseWaitsForTheOtherHosts) {
   EXPECT_TRUE(fd >= 0 && driver_call(fd, std::string("\x63", 1), &reply));
   ::close(fd);
   EXPECT_TRUE(wait_for_driver_end(journal_driver_pid(other.file("next.txt"))));
+}
+
+// A driver whose open files allow few connections serves that many and tells the
+// next one it is busy (refused as such, not just closed); once one leaves, a new one
+// is served.
+TEST(DriverLimit, TheConnectionPastTheLimitIsToldBusy) {
+  ASSERT_FALSE(driver_listening()) << "a voice driver is already resident";
+  ScratchDir scratch;
+  const std::string journal = scratch.file("journal.txt");
+  constexpr rlim_t kFiles = 48;  // 32 are kept back: 16 connections
+  constexpr size_t kServed = 16;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit files{kFiles, kFiles};
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
+      _exit(126);
+    }
+    ::execl(VOICE_EXE, VOICE_EXE, "/Q", "/W", scratch.file("s.wav").c_str(), "/J", journal.c_str(),
+            static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const pid_t driver = journal_driver_pid(journal);
+  std::vector<int> served;
+  for (size_t i = 0; i < kServed; ++i) {
+    const int fd = connect_driver();
+    uint16_t reply = 0;
+    ASSERT_TRUE(fd >= 0 && driver_call(fd, std::string("\x62", 1), &reply)) << i;
+    EXPECT_EQ(reply, kVoiceIdentification);
+    served.push_back(fd);
+  }
+  const int past = connect_driver();
+  ASSERT_GE(past, 0);
+  uint16_t reply = 0;
+  EXPECT_TRUE(driver_call(past, std::string("\x62", 1), &reply));
+  EXPECT_EQ(reply, kVoiceBusy);
+  char byte = 0;
+  EXPECT_LE(::recv(past, &byte, 1, 0), 0) << "the busy connection is closed";
+  ::close(past);
+  ::close(served.back());
+  served.pop_back();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int next = connect_driver();
+  EXPECT_TRUE(next >= 0 && driver_call(next, std::string("\x62", 1), &reply));
+  EXPECT_EQ(reply, kVoiceIdentification);
+  EXPECT_TRUE(driver_call(next, std::string("\x63", 1), &reply));
+  ::close(next);
+  for (const int fd : served) {
+    ::close(fd);
+  }
+  EXPECT_TRUE(wait_for_driver_end(driver));
+  int refused = 0;
+  for (const std::string& note : journal_notes(journal)) {
+    refused += note.find("busy with 16 connections, the most it serves") != std::string::npos;
+  }
+  EXPECT_EQ(refused, 1);
 }
 
 TEST_F(Driver, ASecondDriverGivesWay) {

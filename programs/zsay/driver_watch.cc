@@ -29,9 +29,8 @@ int connect_driver_socket(std::string* path) {
 // limit) or the connection ended.
 bool call(int fd, VoiceFunction function, int wait_ms, uint16_t* word) {
   const auto byte = static_cast<uint8_t>(function);
-  if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {
-    return false;
-  }
+  // A busy driver may have closed the connection first: its word is still there.
+  const bool sent = ::send(fd, &byte, 1, MSG_NOSIGNAL) == 1;
   std::array<uint8_t, kVoiceReplySize> answer{};
   size_t got = 0;
   while (got < answer.size()) {
@@ -47,7 +46,7 @@ bool call(int fd, VoiceFunction function, int wait_ms, uint16_t* word) {
     got += static_cast<size_t>(n);
   }
   *word = decode_voice_word(answer);
-  return true;
+  return sent || *word == kVoiceBusy;
 }
 
 }  // namespace
@@ -63,6 +62,9 @@ DriverState probe_driver(int wait_ms) {
   if (!answered) {
     return DriverState::kSilent;
   }
+  if (word == kVoiceBusy) {
+    return DriverState::kBusy;
+  }
   return word == kVoiceIdentification ? DriverState::kAnswers : DriverState::kNotADriver;
 }
 
@@ -77,7 +79,18 @@ bool DriverWatch::gone() const {
     return false;
   }
   pollfd request{fd_, POLLIN, 0};
-  return ::poll(&request, 1, 0) > 0;
+  if (::poll(&request, 1, 0) <= 0) {
+    return false;
+  }
+  std::array<uint8_t, kVoiceReplySize> word{};
+  if (::recv(fd_, word.data(), word.size(), MSG_PEEK | MSG_DONTWAIT) ==
+          static_cast<ssize_t>(word.size()) &&
+      decode_voice_word(word) == kVoiceBusy) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  return true;
 }
 
 void DriverWatch::stop() {
@@ -95,5 +108,8 @@ DriverState release_resident_driver(std::string* path) {
   uint16_t word = 0;
   const bool answered = call(fd, VoiceFunction::RELEASE, -1, &word);
   ::close(fd);
+  if (answered && word == kVoiceBusy) {
+    return DriverState::kBusy;
+  }
   return answered ? DriverState::kAnswers : DriverState::kSilent;
 }

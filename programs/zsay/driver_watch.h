@@ -10,6 +10,7 @@ enum class DriverState {
   kAnswers,     // a voice driver answers identify
   kSilent,      // something takes the connection and does not answer
   kNotADriver,  // it answers identify with another word
+  kBusy,        // a voice driver that serves as many hosts as it can took no call
 };
 
 // Asks whatever listens on the driver socket to identify itself, waiting at most
@@ -27,16 +28,18 @@ class DriverWatch {
 
   // Connects; false when no driver listens.
   bool start();
-  // True once the driver has gone.
+  // True once the driver has gone. A driver too busy to take this connection is not
+  // watched: it refused the connection, not the module's.
   bool gone() const;
   // Lets go of the connection, which counts as a host to the driver: before the
   // module releases it.
   void stop();
 
  private:
-  int fd_ = -1;
+  mutable int fd_ = -1;
 };
 
 // Sends release to a resident driver and waits for the answer. kNone when none is
-// resident; kAnswers once it has answered (it ends once no other host is connected).
+// resident; kAnswers once it has answered (it ends once no other host is connected);
+// kBusy when it took no call.
 DriverState release_resident_driver(std::string* path);

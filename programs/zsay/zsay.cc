@@ -401,6 +401,9 @@ void print_phonemes(PhonemeCapture* capture) {
   }
 }
 
+constexpr char kBusyMessage[] =
+    "zsay: the voice driver is busy: it serves as many programs as it can; try again later\n";
+
 // Why an open failed, as the socket shows it.
 void report_failed_open(const std::string& driver) {
   constexpr int kProbeMs = 1000;
@@ -410,6 +413,9 @@ void report_failed_open(const std::string& driver) {
       return;
     case DriverState::kNotADriver:
       std::cerr << "zsay: what listens on the voice socket does not answer as a voice driver\n";
+      return;
+    case DriverState::kBusy:
+      std::cerr << kBusyMessage;
       return;
     case DriverState::kNone:
     case DriverState::kAnswers:
@@ -530,6 +536,10 @@ int main(int argc, char** argv) {
     if (state == DriverState::kNone) {
       std::cerr << "zsay: no voice driver is resident" << (path.empty() ? "" : " at " + path)
                 << "\n";
+      return kNoDriver;
+    }
+    if (state == DriverState::kBusy) {
+      std::cerr << kBusyMessage;
       return kNoDriver;
     }
     if (state != DriverState::kAnswers) {
