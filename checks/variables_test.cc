@@ -212,15 +212,16 @@ TEST_F(Report, EntryEndingAtColumn71Wraps) {
             "              N28\r\n");
 }
 
-// A wrap that leaves nothing pending prints no empty continuation line; the
-// widest entries ("V10-V12, ") still fit the line.
+// A wrap that leaves nothing pending prints no empty continuation line: S26, the
+// last string variable used, ends at column 71 and so wraps the line; the widest
+// entries ("V10-V12, ") still fit the line.
 TEST_F(Report, WrapAtTheLastEntry) {
-  for (int n = 0; n < 30; n += 2) string_used[static_cast<size_t>(n)] = 0xFF;
+  use({0, 2, 4}, string_used.data());
+  for (int n = 10; n <= 26; n += 2) string_used[static_cast<size_t>(n)] = 0xFF;
   for (int n = 10; n < 97; n += 4) use({n, n + 1, n + 2}, dynamic_used.data());
   use({98, 99}, dynamic_used.data());
   EXPECT_EQ(report(),
-            "String vars:  S0, S2, S4, S6, S8, S10, S12, S14, S16, S18, S20, S22, S24\r\n"
-            "              S26, S28\r\n"
+            "String vars:  S0, S2, S4, S10, S12, S14, S16, S18, S20, S22, S24, S26\r\n"
             "Dynamic vars: V10-V12, V14-V16, V18-V20, V22-V24, V26-V28, V30-V32, V34-V36\r\n"
             "              V38-V40, V42-V44, V46-V48, V50-V52, V54-V56, V58-V60, V62-V64\r\n"
             "              V66-V68, V70-V72, V74-V76, V78-V80, V82-V84, V86-V88, V90-V92\r\n"

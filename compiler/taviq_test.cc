@@ -122,7 +122,19 @@ TEST_F(TaviqRunTest, FindingsPastTheCounterWrapStillCount) {
   }
 }
 
+// A run with every kind of finding, then a clean one: whatever the first left set (the
+// counters, the error and warning flags, the labels, the open domains) must not reach
+// the second, whose exit code and summary are those of a first run.
 TEST_F(TaviqRunTest, RunsAgainFromAFreshState) {
+  write_file("BAD.CMD",
+             "!!!\r\n"           // a syntax error
+             "L:\r\nL:\r\n"      // a duplicate label
+             "GOTO NOWHERE\r\n"  // an undefined label
+             "RETURN\r\n"        // unreachable
+             "IF N1 EQ 1\r\n");  // a domain never closed
+  EXPECT_EQ(run({"/X", "BAD.CMD"}), 1);
+  EXPECT_NE(fake_.out.find("Total syntax errors:        1\r\n"), std::string::npos);
+  EXPECT_EQ(fake_.out.find("Total semantic warnings:    0\r\n"), std::string::npos);
   write_file("SRC.CMD", "");
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
