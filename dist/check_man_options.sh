@@ -16,14 +16,8 @@ shift
 
 source "$(dirname "$0")/help_options.sh"
 
-# An option paragraph of the page starts with its names in bold, at the line start.
-page_options() {
-  sed -n '/^# OPTIONS/,/^# /p' "$page" | grep -E '^\*[-/]' |
-    grep -oE '\*(--?[A-Za-z0-9?][A-Za-z0-9-]*|/[A-Za-z0-9?])\*' | tr -d '*' | sort -u
-}
-
 listed=$("$@" </dev/null 2>&1 | help_options || true)
-documented=$(page_options)
+documented=$(page_options "$page")
 if [ -z "$listed" ]; then
   echo "$*: no options found in its help text" >&2
   exit 1

@@ -1,5 +1,5 @@
-# Reads a program's help text on standard input (sourced by the man page and
-# completion checks). An option line starts with the option, after blanks; its names
+# Reads a program's help text on standard input, or the OPTIONS section of a man
+# page source (sourced by the man page and completion checks). An option line starts with the option, after blanks; its names
 # are the words of the option column, up to the first two blanks in a row.
 
 # The option column of each option line.
@@ -17,4 +17,11 @@ help_options() {
 file_options() {
   option_columns | grep -E '[ =](FILE|PATH|DIR)\]?$' | grep -oE '(^|[ ,])--?[A-Za-z0-9][A-Za-z0-9-]*' |
     sed 's/^[ ,]//' | sort -u
+}
+
+# The options a man page source documents: each option paragraph of its OPTIONS
+# section starts with its names in bold, at the line start.
+page_options() {
+  sed -n '/^# OPTIONS/,/^# /p' "$1" | grep -E '^\*[-/]' |
+    grep -oE '\*(--?[A-Za-z0-9?][A-Za-z0-9-]*|/[A-Za-z0-9?])\*' | tr -d '*' | sort -u
 }

@@ -23,7 +23,7 @@ for file in "$BINDIR/taviq" "$ZEDERADIR/zedera.so" "$ZEDERADIR/english.exc" \
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 
-for program in taviq-check zsay; do
+for program in taviq taviq-check zsay; do
   [ ! -e "$build/bin/$program" ] || [ -f "$prefix/$DATADIR/bash-completion/completions/$program" ] ||
     fail "the completion of $program is not installed"
 done

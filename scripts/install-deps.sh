@@ -5,8 +5,8 @@
 set -euo pipefail
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           tmux valgrind espeak-ng libespeak-ng-dev sox
-          scdoc man-db bash-completion dpkg-dev
-          clang-format nlohmann-json3-dev python3 python3-jsonschema lua5.4 time neovim)
+          scdoc man-db bash-completion dpkg-dev lintian
+          clang-format nlohmann-json3-dev python3 python3-jsonschema python3-debian lua5.4 time neovim)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

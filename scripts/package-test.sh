@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a build with CPack, checks its dependencies, installs
+# Builds the Debian package of a build with CPack, runs lintian on it, checks its
+# version, maintainer, copyright file, changelog and dependencies, installs
 # it (apt-get, which installs it as dpkg -i does and brings what it depends on), runs
 # the installed programs as a user would (dist/try_installed.sh), and removes it
 # again, checking that none of its files is left. Installing needs root: as another
@@ -48,6 +49,25 @@ debs=("$build"/packages/taviq_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "package test: cpack wrote no one package" >&2; exit 1; }
 deb=${debs[0]}
 
+# lintian finds no error and no warning (dist/debian/lintian-overrides gives the
+# reason for each flag that does not apply).
+if ! lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1); then
+  fail "lintian flags the package:"$'\n'"$(grep -v '^running with root privileges' <<<"$lintian_out")"
+fi
+
+# The version every program shows, with the Debian revision; the maintainer from
+# the build setting; the copyright file and the changelog in the doc folder.
+version=$(dpkg-deb -f "$deb" Version)
+shown=$("$build/bin/taviq-check" --version | sed -n 's/^taviq-check (taviq) //p')
+[ "$version" = "$shown-1" ] || fail "the package's version $version is not the programs' $shown-1"
+maintainer=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_MAINTAINER "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$maintainer" ] && [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+  fail "Maintainer is '$(dpkg-deb -f "$deb" Maintainer)', not the build's '$maintainer'"
+contents=$(dpkg-deb -c "$deb")
+for doc in copyright changelog.Debian.gz; do
+  grep -q "/usr/share/doc/taviq/$doc\$" <<<"$contents" || fail "the package has no $doc"
+done
+
 # Runtime libraries only: espeak-ng's for the driver, nothing from the build.
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libespeak-ng1* ]] || fail "Depends lacks libespeak-ng1: $depends"
@@ -84,4 +104,4 @@ done <<<"$files"
 if [ "$failures" -gt 0 ]; then
   exit 1
 fi
-echo "package test: $(basename "$deb") (Depends: $depends) installed, used and removed"
+echo "package test: $(basename "$deb") (Depends: $depends) lintian-clean, installed, used and removed"
