@@ -1,6 +1,6 @@
 // The findings core of taviq-check: one script, given as its bytes, checked by
 // taviq's own grammar table, engine and checks, with every finding as data. The
-// output formats (report.h) and the command line (main.cc) sit on top of it.
+// output formats (report.h) and the program (programs/taviq-check/main.cc) sit on top.
 #pragma once
 
 #include <cstdint>

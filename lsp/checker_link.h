@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lsp/server.h"
+#include "lsp/finding.h"
 
 namespace lsp {
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the whole-run tests under valgrind's memcheck: the golden cases and program
 # runs (golden_tests, with the taviq processes they start), the compiler's tests,
-# fault runs included, and taviq-check's (checker_tests, with the taviq-check
-# processes they start). Fails on any memory error or definite leak.
+# fault runs included, taviq-check's core (checker_tests) and its whole-program
+# cases (taviq_check_tests, with the taviq-check processes they start). Fails on any
+# memory error or definite leak.
 #   scripts/memcheck.sh [BUILD_DIR]     a build without sanitizers (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ build=${1:-build}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 status=0
-for binary in golden_tests compiler_tests checker_tests; do
+for binary in golden_tests compiler_tests checker_tests taviq_check_tests; do
   if ! valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
       --errors-for-leak-kinds=definite --trace-children=yes \
       --log-file="$logs/$binary.%p.log" "$build/bin/$binary" >"$logs/$binary.out" 2>&1; then

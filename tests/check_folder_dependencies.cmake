@@ -1,5 +1,8 @@
 # Fails when a folder of the system depends on one it must not: the folders depend
-# one way, library <- grammar <- checks <- compiler, and zedera on library alone.
+# one way, library <- grammar <- checks <- compiler <- checker <- lsp <- programs,
+# and zedera on library alone. The findings core (checker/) never uses the language
+# server (lsp/); nothing below programs/ uses a program (taviq-check's main, which
+# composes the two, is programs/taviq-check/).
 # Checked twice: the "folder/..." includes of every source in the folder, and the
 # libraries each of its build targets links (LINKS, written when CMake configures).
 # Test code (tests, benchmarks, test helpers, the fake host, probes) may also use
@@ -14,8 +17,11 @@ set(allowed_library library)
 set(allowed_grammar library grammar)
 set(allowed_checks library grammar checks)
 set(allowed_compiler library grammar checks compiler)
+set(allowed_checker library grammar checks compiler checker)
+set(allowed_lsp library grammar checks compiler checker lsp)
 set(allowed_zedera library zedera)
-set(system_folders library grammar checks compiler zedera)
+set(allowed_programs library grammar checks compiler checker lsp zedera programs)
+set(system_folders library grammar checks compiler checker lsp zedera programs)
 set(test_pattern "(_test|_bench|_tests|_probe)(\\.cc|\\.h)?$|^test_|test_support|^host_fake|^runtime_fake$|^zedera_test_")
 
 set(offences "")
