@@ -1,0 +1,391 @@
+// The canonical layout of one line and its proof: the new line must give the same
+// token vector and the same full-strip text as the line as written, or it is not used.
+#include "formatter/line_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "compiler/state.h"
+#include "compiler/writer.h"
+#include "formatter/keyword_spelling.h"
+#include "grammar/engine.h"
+#include "grammar/script_grammar.h"
+#include "grammar/statements.h"
+
+namespace formatter {
+namespace {
+
+constexpr uint8_t kBlank = ' ';
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kQuote = '"';
+constexpr uint8_t kBackquote = '`';
+constexpr uint8_t kComment = ';';
+constexpr uint16_t kCommentCode = 0xFFFF;
+constexpr uint16_t kLabelCode = 0;
+
+// The characters whose neighbouring blanks full strip drops: the layout may place
+// blanks beside them freely. Beside any other character a blank is kept or not.
+bool is_operator(uint8_t ch) { return std::strchr("=+-/*\\^&|~,", ch) != nullptr && ch != 0; }
+
+bool is_letter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+uint8_t fold(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
+
+// The characters of a keyword as the grammar's skip-word swallows them and full strip
+// counts them alike: letters, digits and '_'.
+bool is_keyword_char(uint8_t ch) { return is_letter(ch) || (ch >= '0' && ch <= '9') || ch == '_'; }
+
+// A line as taviq reads it: tabs expanded, at most kMaxLineChars characters.
+struct LineText {
+  std::array<uint8_t, kMaxLineChars + 1> bytes;  // NUL-terminated
+  uint16_t length;
+};
+
+// What the compiler makes of a line: the parse's token vector and the full-strip text.
+struct Meaning {
+  bool parsed;
+  uint16_t tvect_length;
+  std::array<uint8_t, kTvectCapacity> tvect;
+  uint16_t strip_length;
+  std::array<uint8_t, kMaxLineChars> strip;
+};
+
+// Expands tabs as taviq's reader does. False when the line is not one line to taviq:
+// longer than kMaxLineChars once expanded, or holding a NUL.
+bool read_as_taviq(std::span<const uint8_t> raw, LineText* line) {
+  uint16_t length = 0;
+  for (const uint8_t ch : raw) {
+    if (ch == 0) return false;
+    unsigned blanks = ch == kTab ? 8u - length % 8u : 1u;
+    if (length + blanks > kMaxLineChars) return false;
+    for (; blanks > 0; --blanks) line->bytes[length++] = ch == kTab ? kBlank : ch;
+  }
+  line->bytes[length] = 0;
+  line->length = length;
+  return true;
+}
+
+uint16_t head_code(const Meaning& m) {
+  if (m.tvect_length < 4) return 0;
+  return static_cast<uint16_t>(m.tvect[2] | (m.tvect[3] << 8));
+}
+
+uint16_t set_sub_code(const Meaning& m) {
+  if (m.tvect_length < 8 || m.tvect[4] != 0x05 || m.tvect[5] != 0x01) return 0;
+  return static_cast<uint16_t>(m.tvect[6] | (m.tvect[7] << 8));
+}
+
+// Leading words full strip cuts, as the writer takes them from the catalogue.
+unsigned strip_words(const Meaning& m) {
+  const uint16_t code = head_code(m);
+  if (code == kSet) {
+    const SetOptionFacts* option = set_option_facts(set_sub_code(m));
+    return option != nullptr ? option->words : 0;
+  }
+  return code < kStatementTableSize ? kStatementCatalogue[code].words : 0;
+}
+
+// Parses the line and, when it parses, strips it as taviq /S writes it.
+void read_meaning(const LineText& line, Meaning* m) {
+  uint16_t result = 0;
+  m->parsed = PARSE_STATEMENT(line.bytes.data(), m->tvect.data(), kTvectCapacity, script_grammar(),
+                              0, &result);
+  m->tvect_length = m->parsed ? std::min(result, kTvectCapacity) : 0;
+  m->strip_length = 0;
+  if (!m->parsed) return;
+  std::copy_n(line.bytes.begin(), line.length + 1u, line_buffer.begin());
+  const uint16_t code = head_code(*m);
+  if (code == kCommentCode) return;  // never written
+  const uint16_t length =
+      code == kLabelCode ? COMPACT_LABEL(COMPACT_LINE()) : COMPACT_LINE(strip_words(*m));
+  m->strip_length = std::min(length, kMaxLineChars);
+  std::copy_n(line_buffer.begin(), m->strip_length, m->strip.begin());
+}
+
+// The same meaning. The first `folded` words of the strip text are keywords whose
+// letter case the layout may have changed (the grammar folds it); every other byte,
+// and the token vector, must be equal.
+bool same_meaning(const Meaning& a, const Meaning& b, uint16_t folded_words) {
+  if (!a.parsed || !b.parsed || a.tvect_length != b.tvect_length) return false;
+  if (!std::equal(a.tvect.begin(), a.tvect.begin() + a.tvect_length, b.tvect.begin())) return false;
+  if (a.strip_length != b.strip_length) return false;
+  uint16_t folded = 0;
+  for (uint16_t word = 0; word < folded_words; ++word) {
+    if (word > 0) ++folded;  // the blank between the keywords
+    while (folded < a.strip_length && is_keyword_char(a.strip[folded])) ++folded;
+  }
+  for (uint16_t i = 0; i < a.strip_length; ++i) {
+    const bool same = i < folded ? fold(a.strip[i]) == fold(b.strip[i]) : a.strip[i] == b.strip[i];
+    if (!same) return false;
+  }
+  return true;
+}
+
+// One piece of a statement's code: a quoted string, an operator character, or a run of
+// other characters; with whether blanks stood before it.
+enum class Piece : uint8_t { kWord, kQuoted, kOperator };
+struct Item {
+  uint16_t begin;
+  uint16_t end;
+  Piece kind;
+  bool blank_before;
+};
+inline constexpr size_t kMaxItems = kMaxLineChars;
+
+// The end of a quoted string that opens at `at`: past its closing quote, or the end of
+// the text; a backquote pairs with the character after it.
+uint16_t quoted_end(const LineText& line, uint16_t at) {
+  uint16_t i = static_cast<uint16_t>(at + 1);
+  while (i < line.length) {
+    const uint8_t ch = line.bytes[i++];
+    if (ch == kQuote) break;
+    if (ch == kBackquote && i < line.length) ++i;
+  }
+  return i;
+}
+
+// The code of the line cut into items; *comment_at is where a ';' comment starts
+// outside quoted text (line.length for none). Gives the number of items.
+size_t cut_items(const LineText& line, uint16_t from, std::array<Item, kMaxItems>* items,
+                 uint16_t* comment_at) {
+  size_t count = 0;
+  bool blank = false;
+  uint16_t i = from;
+  *comment_at = line.length;
+  while (i < line.length) {
+    const uint8_t ch = line.bytes[i];
+    if (ch == kBlank) {
+      blank = true;
+      ++i;
+      continue;
+    }
+    if (ch == kComment) {
+      *comment_at = i;
+      break;
+    }
+    Item item{i, 0, Piece::kWord, blank};
+    if (ch == kQuote) {
+      item.kind = Piece::kQuoted;
+      item.end = quoted_end(line, i);
+    } else if (is_operator(ch)) {
+      item.kind = Piece::kOperator;
+      item.end = static_cast<uint16_t>(i + 1);
+    } else {
+      uint16_t j = i;
+      while (j < line.length && line.bytes[j] != kBlank && line.bytes[j] != kQuote &&
+             line.bytes[j] != kComment && !is_operator(line.bytes[j])) {
+        ++j;
+      }
+      item.end = j;
+    }
+    if (count < kMaxItems) (*items)[count++] = item;
+    i = item.end;
+    blank = false;
+  }
+  return count;
+}
+
+bool word_is(const LineText& line, const Item& item, const char* upper) {
+  const size_t n = std::strlen(upper);
+  if (item.kind != Piece::kWord || static_cast<size_t>(item.end - item.begin) != n) return false;
+  for (size_t k = 0; k < n; ++k) {
+    if (fold(line.bytes[item.begin + k]) != static_cast<uint8_t>(upper[k])) return false;
+  }
+  return true;
+}
+
+// A sign rather than an operator: a '+' or '-' where no operand stands before it.
+bool is_sign(const LineText& line, const std::array<Item, kMaxItems>& items, size_t at,
+             size_t operands) {
+  const uint8_t ch = line.bytes[items[at].begin];
+  if (items[at].kind != Piece::kOperator || (ch != '+' && ch != '-')) return false;
+  if (at <= operands) return true;
+  const Item& before = items[at - 1];
+  if (before.kind == Piece::kOperator) return true;
+  if (before.kind == Piece::kWord && line.bytes[before.end - 1u] == '(') return true;
+  for (const char* word : {"EQ", "NE", "LT", "LE", "GT", "GE", "AND", "OR", "XOR", "NOT"}) {
+    if (word_is(line, before, word)) return true;
+  }
+  return false;
+}
+
+// Whether a blank goes between items at - 1 and at. Beside an operator the fixed rule
+// decides (none before a comma, one after it, none after a sign, one around any other
+// operator, a caret glued as written); elsewhere the blank stays exactly where the line had one.
+bool blank_between(const LineText& line, const std::array<Item, kMaxItems>& items, size_t at,
+                   size_t operands, bool canonical) {
+  const Item& a = items[at - 1];
+  const Item& b = items[at];
+  if (!canonical || (a.kind != Piece::kOperator && b.kind != Piece::kOperator)) {
+    return b.blank_before;
+  }
+  // '^' is also a label character (GOTO A^B): written glued, it stays glued.
+  const bool caret = (a.kind == Piece::kOperator && line.bytes[a.begin] == '^') ||
+                     (b.kind == Piece::kOperator && line.bytes[b.begin] == '^');
+  if (caret && !b.blank_before) return false;
+  if (b.kind == Piece::kOperator && line.bytes[b.begin] == ',') return false;
+  if (a.kind == Piece::kOperator && line.bytes[a.begin] == ',') return true;
+  if (is_sign(line, items, at - 1, operands)) return false;
+  return true;
+}
+
+// Writes into a line of at most kMaxLineChars; a text that does not fit marks it full.
+struct LineWriter {
+  std::array<uint8_t, kMaxLineChars> bytes;
+  uint16_t length = 0;
+  bool full = false;
+  void put(uint8_t ch) {
+    if (length < kMaxLineChars) {
+      bytes[length++] = ch;
+    } else {
+      full = true;
+    }
+  }
+  void put(const uint8_t* from, size_t count) {
+    for (size_t k = 0; k < count; ++k) put(from[k]);
+  }
+};
+
+// The keyword item `item` written in the style's spelling of `keyword`, or false when
+// the item is not that keyword as written (then it is copied as it stands).
+bool put_keyword(const LineText& line, const Item& item, const char* keyword, bool skips_rest,
+                 const char* full, KeywordStyle style, LineWriter* out) {
+  const size_t n = std::strlen(keyword);
+  const size_t length = item.end - item.begin;
+  if (style == KeywordStyle::kKeep || n == 0 || item.kind != Piece::kWord || length < n) {
+    return false;
+  }
+  if (!skips_rest && length != n) return false;
+  for (size_t k = 0; k < length; ++k) {
+    const uint8_t ch = line.bytes[item.begin + k];
+    if (!is_keyword_char(ch)) return false;
+    if (k < n && fold(ch) != static_cast<uint8_t>(keyword[k])) return false;
+  }
+  const char* spelling = style == KeywordStyle::kFull && skips_rest ? full : keyword;
+  for (const char* c = spelling; *c != 0; ++c) out->put(static_cast<uint8_t>(*c));
+  return true;
+}
+
+struct Layout {
+  bool keywords;   // write the keywords in the chosen style
+  bool canonical;  // the fixed blanks beside operators
+};
+
+// The body of a statement or label line (no indent) in one layout; *folded is set to
+// the number of leading keywords it wrote in the style's spelling.
+void lay_out_code(const LineText& line, uint16_t from, const Meaning& m,
+                  const FormatOptions& options, Layout layout, LineWriter* out, uint16_t* folded) {
+  std::array<Item, kMaxItems> items;
+  uint16_t comment_at = 0;
+  const size_t count = cut_items(line, from, &items, &comment_at);
+  const uint16_t code = head_code(m);
+  const StatementFacts* facts = code == kLabelCode ? nullptr : statement_facts(code);
+  const SetOptionFacts* option = code == kSet ? set_option_facts(set_sub_code(m)) : nullptr;
+  const bool has_keyword = facts != nullptr && facts->keyword[0] != 0;
+  const size_t keyword_items = has_keyword ? (option != nullptr ? 2u : 1u) : 0u;
+  const bool canonical = layout.canonical && code != kLabelCode;
+  *folded = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0 && blank_between(line, items, i, keyword_items, canonical)) out->put(kBlank);
+    const Item& item = items[i];
+    bool written = false;
+    if (layout.keywords && i == 0 && has_keyword) {
+      written = put_keyword(line, item, facts->keyword, facts->skips_rest, full_spelling(*facts),
+                            options.keywords, out);
+    } else if (layout.keywords && i == 1 && option != nullptr) {
+      written = put_keyword(line, item, option->keyword, option->skips_rest, full_spelling(*option),
+                            options.keywords, out);
+    }
+    if (!written) out->put(&line.bytes[item.begin], item.end - item.begin);
+    if (written && *folded == i) *folded = static_cast<uint16_t>(i + 1);
+  }
+  if (comment_at < line.length) {
+    uint16_t end = line.length;
+    while (end > comment_at && line.bytes[end - 1u] == kBlank) --end;
+    if (count > 0) out->put(kBlank);
+    out->put(&line.bytes[comment_at], end - comment_at);
+  }
+}
+
+// Indents the body by up to `indent` blanks, fewer where the line would pass the limit.
+// False when the body alone passes it.
+bool indent_into(const LineWriter& body, unsigned indent, FormattedLine* out) {
+  if (body.full) return false;
+  const unsigned room = kMaxLineChars - body.length;
+  const unsigned blanks = body.length == 0 ? 0 : std::min(indent, room);
+  std::fill_n(out->text.begin(), blanks, kBlank);
+  std::copy_n(body.bytes.begin(), body.length, out->text.begin() + blanks);
+  out->length = static_cast<uint16_t>(blanks + body.length);
+  out->blank = out->length == 0;
+  return true;
+}
+
+// The depth the line stands at and the depth after it, from its statement's role.
+void depths(uint16_t code, uint16_t depth, uint16_t* at, uint16_t* after) {
+  *at = depth;
+  *after = depth;
+  const StatementFacts* facts =
+      code == kCommentCode || code == kLabelCode ? nullptr : statement_facts(code);
+  if (facts == nullptr) return;
+  if (facts->domain.closes != 0 && *at > 0) --*at;
+  *after = *at;
+  if (facts->domain.opens && *after < UINT16_MAX) ++*after;
+}
+
+}  // namespace
+
+void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uint16_t* depth,
+                 FormattedLine* out) {
+  out->length = 0;
+  out->blank = false;
+  static LineText line;
+  static Meaning original;
+  static Meaning candidate;
+  static LineText laid;
+  if (!read_as_taviq(raw, &line)) {
+    out->outcome = LineOutcome::kTooLong;
+    return;
+  }
+  read_meaning(line, &original);
+  if (!original.parsed) {
+    out->outcome = LineOutcome::kSyntaxError;
+    return;
+  }
+  const uint16_t code = head_code(original);
+  uint16_t at = 0;
+  depths(code, *depth, &at, depth);
+  const unsigned indent = code == kLabelCode ? 0u : static_cast<unsigned>(at) * options.indent;
+  uint16_t from = 0;
+  while (from < line.length && line.bytes[from] == kBlank) ++from;
+
+  constexpr Layout kLayouts[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+  for (const Layout layout : kLayouts) {
+    LineWriter body;
+    uint16_t folded = 0;
+    if (code == kCommentCode) {
+      uint16_t end = line.length;
+      while (end > from && line.bytes[end - 1u] == kBlank) --end;
+      body.put(&line.bytes[from], end - from);
+    } else {
+      lay_out_code(line, from, original, options, layout, &body, &folded);
+    }
+    if (!indent_into(body, indent, out)) continue;
+    // Blanks before the text change nothing: the same text needs no second proof.
+    const bool same_text =
+        body.length == line.length - from &&
+        std::equal(body.bytes.begin(), body.bytes.begin() + body.length, line.bytes.begin() + from);
+    if (!same_text) {
+      std::copy_n(out->text.begin(), out->length, laid.bytes.begin());
+      laid.bytes[out->length] = 0;
+      laid.length = out->length;
+      read_meaning(laid, &candidate);
+      if (!same_meaning(original, candidate, folded)) continue;
+    }
+    out->outcome = LineOutcome::kFormatted;
+    return;
+  }
+  out->length = 0;
+  out->outcome = LineOutcome::kKeptAsWritten;
+}
+
+}  // namespace formatter

@@ -1,0 +1,160 @@
+// One line in the canonical layout: blanks, keywords, comments, depth, the limit, and
+// the lines left as written.
+#include "formatter/line_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formatter/keyword_spelling.h"
+#include "grammar/statements.h"
+
+namespace formatter {
+namespace {
+
+std::string bytes_of(const FormattedLine& line) {
+  return std::string(reinterpret_cast<const char*>(line.text.data()), line.length);
+}
+
+std::string format(const std::string& raw, const FormatOptions& options, uint16_t* depth,
+                   LineOutcome* outcome) {
+  FormattedLine line;
+  format_line({reinterpret_cast<const uint8_t*>(raw.data()), raw.size()}, options, depth, &line);
+  *outcome = line.outcome;
+  return line.outcome == LineOutcome::kFormatted ? bytes_of(line) : raw;
+}
+
+// The cases of layout write their keywords as the catalogue spells them in full.
+constexpr FormatOptions kKeywordsAsWritten{.keywords = KeywordStyle::kKeep};
+
+struct Case {
+  const char* name;
+  std::string raw;
+  uint16_t depth;
+  std::string want;
+  uint16_t depth_after;
+  LineOutcome outcome = LineOutcome::kFormatted;
+};
+
+void run_cases(const std::vector<Case>& cases, const FormatOptions& options) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint16_t depth = c.depth;
+    LineOutcome outcome{};
+    EXPECT_EQ(format(c.raw, options, &depth, &outcome), c.want);
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(depth, c.depth_after);
+  }
+}
+
+TEST(LineFormat, BlanksFollowOneRule) {
+  run_cases(
+      {
+          {"assignment gets blanks around operators", "N1=N2+3*(N4-1)", 0, "N1 = N2 + 3 * (N4 - 1)",
+           0},
+          {"doubled blanks around operators become one", "N1  =   N2  +  3", 0, "N1 = N2 + 3", 0},
+          {"a sign after an operator keeps to its number", "N1 = - 5", 0, "N1 = -5", 0},
+          {"a sign after a bracket", "N1 = ( -5 + N2)", 0, "N1 = ( -5 + N2)", 0},
+          {"a sign after a relation word", "IF N1 GE - 5 GOTO X", 0, "IF N1 GE -5 GOTO X", 0},
+          {"no blank before a comma, one after", "BOX 1 ,2,3 ,  4,7", 0, "BOX 1, 2, 3, 4, 7", 0},
+          {"a blank beside a bracket stays as written", "COLOR ( BLUE,WHITE )", 0,
+           "COLOR ( BLUE, WHITE )", 0},
+          {"no blank beside a bracket stays absent", "COLOR (BLUE,WHITE)", 0, "COLOR (BLUE, WHITE)",
+           0},
+          {"a run of blanks between words becomes one", "SET   ALARM    ON", 0, "SET ALARM ON", 0},
+          {"quoted text is never touched", "MESSAGE  \"a  ;  b\"&S1", 0, "MESSAGE \"a  ;  b\" & S1",
+           0},
+          {"a backquote keeps the string open", "MESSAGE \"a`\"; b\"", 0, "MESSAGE \"a`\"; b\"", 0},
+          {"a keyword glued to its string stays glued", "MESSAGE\"x\"", 0, "MESSAGE\"x\"", 0},
+          {"trailing blanks go", "HANGUP   ", 0, "HANGUP", 0},
+          {"a trailing comment one blank after the code", "HANGUP      ;  bye   ", 0,
+           "HANGUP ;  bye", 0},
+          {"a comment glued to the code gets its blank", "HANGUP; bye", 0, "HANGUP ; bye", 0},
+          {"tabs read as taviq reads them", "\tN1=1\t; c", 0, "N1 = 1 ; c", 0},
+      },
+      kKeywordsAsWritten);
+}
+
+TEST(LineFormat, DepthFromTheBlockStatements) {
+  run_cases(
+      {
+          {"IF opens", "IF FOUND", 0, "IF FOUND", 1},
+          {"a body is indented", "HANGUP", 2, "        HANGUP", 2},
+          {"ELSE closes and opens", "ELSE", 1, "ELSE", 1},
+          {"ENDIF closes", "  ENDIF", 1, "ENDIF", 0},
+          {"UNTIL closes DO", "UNTIL FOUND", 1, "UNTIL FOUND", 0},
+          {"CASE inside SWITCH opens", "CASE 1", 1, "    CASE 1", 2},
+          {"a closer with nothing open stays at 0", "ENDIF", 0, "ENDIF", 0},
+          {"an IF with its statement opens nothing", "IF FOUND HANGUP", 1, "    IF FOUND HANGUP",
+           1},
+          {"a label at column 1", "    LOOP1:", 3, "LOOP1:", 3},
+          {"a label keeps the blank before its colon", "  LOOP1  :", 0, "LOOP1 :", 0},
+          {"a comment line at the depth", "   ; note   ", 1, "    ; note", 1},
+          {"a starred comment line", "* note", 1, "    * note", 1},
+          {"a blank line is empty", "      ", 2, "", 2},
+      },
+      kKeywordsAsWritten);
+}
+
+TEST(LineFormat, IndentWidthIsAnOption) {
+  run_cases({{"two blanks", "HANGUP", 2, "    HANGUP", 2}},
+            FormatOptions{.indent = 2, .keywords = KeywordStyle::kKeep});
+  run_cases({{"none", "HANGUP", 2, "HANGUP", 2}},
+            FormatOptions{.indent = 0, .keywords = KeywordStyle::kKeep});
+}
+
+TEST(LineFormat, KeywordsInTheChosenStyle) {
+  const std::string hangup = full_spelling(*statement_facts(kHang));
+  const std::string alarm = full_spelling(*set_option_facts(kSetAlar));
+  run_cases(
+      {
+          {"full spelling", "hang", 0, hangup, 0},
+          {"a longer spelling to the full one", "HANGUPX", 0, hangup, 0},
+          {"a SET option too", "set alar on", 0, "SET " + alarm + " on", 0},
+          {"a keyword matched exactly is only upper-cased", "do", 0, "DO", 1},
+          {"operands keep their case", "message \"x\" & s1", 0,
+           std::string(full_spelling(*statement_facts(kMess))) + " \"x\" & s1", 0},
+          {"an IF with a statement: only IF", "if found hang", 0, "IF found hang", 0},
+          {"a keyword with a caret is left", "HANG^X", 0, "HANG^X", 0},
+      },
+      FormatOptions{});
+  run_cases({{"short form", "HANGUP", 0, "HANG", 0},
+             {"short SET option", "SET ALARM ON", 0, "SET ALAR ON", 0}},
+            FormatOptions{.keywords = KeywordStyle::kShort});
+  run_cases({{"kept as written", "hangup", 0, "hangup", 0},
+             {"kept, blanks still laid out", "mess   \"a\"&s1", 0, "mess \"a\" & s1", 0}},
+            FormatOptions{.keywords = KeywordStyle::kKeep});
+}
+
+TEST(LineFormat, LinesLeftAsWritten) {
+  const std::string long_comment = "HANGUP ;" + std::string(247, 'x');  // 255 characters
+  run_cases(
+      {
+          {"a syntax error", "  N1 = = 2  ", 1, "  N1 = = 2  ", 1, LineOutcome::kSyntaxError},
+          {"taviq reads more than 256 characters as two lines", "; " + std::string(255, 'x'), 0,
+           "; " + std::string(255, 'x'), 0, LineOutcome::kTooLong},
+          {"a tab that passes 256", std::string(250, 'x') + "\tN", 0, std::string(250, 'x') + "\tN",
+           0, LineOutcome::kTooLong},
+          {"a NUL", std::string("HANG\0UP", 7), 0, std::string("HANG\0UP", 7), 0,
+           LineOutcome::kTooLong},
+          {"exactly 256 after the indent is cut to fit", long_comment, 1, " " + long_comment, 1},
+          {"a label character that an operator blank would split", "GOTO A^B", 0, "GOTO A^B", 0},
+      },
+      kKeywordsAsWritten);
+}
+
+// Formatting what the formatter wrote changes nothing.
+TEST(LineFormat, FormattedLinesStay) {
+  for (const char* raw : {"N1=N2+3*(N4-1)", "  IF N1 GE 5 GOTO X ; c", "COLOR ( BLUE,WHITE )",
+                          "SET ALARM ON", "GOTO A^B"}) {
+    SCOPED_TRACE(raw);
+    uint16_t depth = 1;
+    LineOutcome outcome{};
+    const std::string once = format(raw, FormatOptions{}, &depth, &outcome);
+    depth = 1;
+    EXPECT_EQ(format(once, FormatOptions{}, &depth, &outcome), once);
+  }
+}
+
+}  // namespace
+}  // namespace formatter

@@ -1,0 +1,319 @@
+// taviq-fmt: lays scripts out in the canonical layout of the formatter core, printing
+// them, writing them back (-w), showing a unified diff (-d) or listing those that
+// would change (--check). Reading, writing and the diff are this file's; the layout
+// is formatter/'s.
+#include <editorconfig/editorconfig.h>
+#include <fcntl.h>
+#include <getopt.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formatter/script_format.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kExitClean = 0;
+constexpr int kExitWouldChange = 1;
+constexpr int kExitTrouble = 2;
+
+constexpr const char* kUsage =
+    "Usage: taviq-fmt [OPTION]... [FILE]...\n"
+    "Print each script FILE (standard input with - or no FILE) in the canonical layout.\n"
+    "\n"
+    "  -w, --write           write the layout back into each FILE\n"
+    "  -d, --diff            print a unified diff of each FILE against its layout\n"
+    "      --check           list the files whose layout differs; exit 1 if any\n"
+    "      --indent=N        indent blocks by N blanks (default 4, or the file's\n"
+    "                        .editorconfig indent_size)\n"
+    "      --keywords=STYLE  full (MESSAGE), short (MESS) or keep (as written)\n"
+    "  -h, --help            show this help and exit\n"
+    "      --version         show the version and exit\n"
+    "\n"
+    "Lines with syntax errors are left exactly as written. Exit status: 0, 1 with\n"
+    "--check when a file would change, 2 when a file could not be read or written or\n"
+    "an option is wrong.\n";
+
+enum class Mode { kPrint, kWrite, kDiff, kCheck };
+
+struct Settings {
+  Mode mode = Mode::kPrint;
+  int indent = -1;  // -1: from .editorconfig, else 4
+  formatter::KeywordStyle keywords = formatter::KeywordStyle::kFull;
+};
+
+struct Collect : formatter::FormatSink {
+  std::string text;
+  std::string name;
+  void put(std::span<const uint8_t> bytes) override {
+    text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  void kept(uint32_t line, formatter::LineOutcome outcome) override {
+    const char* why = "";
+    const char* severity = "note";
+    switch (outcome) {
+      case formatter::LineOutcome::kSyntaxError:
+        why = "syntax error: line left as written";
+        severity = "warning";
+        break;
+      case formatter::LineOutcome::kTooLong:
+        why = "read as more than one line (over 256 characters or a NUL): left as written";
+        break;
+      case formatter::LineOutcome::kKeptAsWritten:
+        why = "no layout keeps this line's meaning: left as written";
+        break;
+      case formatter::LineOutcome::kFormatted:
+        return;
+    }
+    std::fprintf(stderr, "%s:%u:1: %s: %s\n", name.c_str(), line, severity, why);
+  }
+};
+
+// Reads a whole file (or standard input for "-"). False, with a message, when any read
+// failed: the caller must then neither format nor write it.
+bool read_whole(const std::string& name, std::string* bytes) {
+  const bool standard_input = name == "-";
+  const int fd = standard_input ? 0 : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(errno));
+    return false;
+  }
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(errno));
+      ok = false;
+      break;
+    }
+    bytes->append(buffer, static_cast<size_t>(n));
+  }
+  if (!standard_input) close(fd);
+  return ok;
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Replaces the file by the new text atomically: a new file beside it with its mode,
+// written whole and synced, renamed over it. A link is followed to the file it names.
+bool write_back(const std::string& name, const std::string& text) {
+  char resolved[PATH_MAX];
+  if (realpath(name.c_str(), resolved) == nullptr) {
+    std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (stat(resolved, &st) != 0) {
+    std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(errno));
+    return false;
+  }
+  std::string temp = std::string(resolved) + ".taviq-fmt.XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(errno));
+    return false;
+  }
+  const bool ok = fchmod(fd, st.st_mode & 07777) == 0 && write_all(fd, text) && fsync(fd) == 0;
+  const int saved = errno;
+  if (close(fd) != 0 || !ok || rename(temp.c_str(), resolved) != 0) {
+    std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(ok ? errno : saved));
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// A unified diff of the file against its layout, by the distribution's diff, handed the
+// names as arguments (never through a shell). The two texts are written to private
+// temporary files, so standard input and any file name work alike.
+bool print_diff(const std::string& name, const std::string& before, const std::string& after) {
+  char old_name[] = "/tmp/taviq-fmt-a.XXXXXX";
+  char new_name[] = "/tmp/taviq-fmt-b.XXXXXX";
+  const int old_fd = mkstemp(old_name);
+  const int new_fd = old_fd < 0 ? -1 : mkstemp(new_name);
+  bool ok = old_fd >= 0 && new_fd >= 0 && write_all(old_fd, before) && write_all(new_fd, after);
+  if (old_fd >= 0) close(old_fd);
+  if (new_fd >= 0) close(new_fd);
+  if (ok) {
+    std::fflush(stdout);
+    const std::string label_old = name + ".orig";
+    std::vector<const char*> argv = {"diff",       "-u", "--label", label_old.c_str(), "--label",
+                                     name.c_str(), "--", old_name,  new_name,          nullptr};
+    pid_t child = 0;
+    ok = posix_spawnp(&child, "diff", nullptr, nullptr, const_cast<char* const*>(argv.data()),
+                      environ) == 0;
+    int status = 0;
+    ok = ok && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+  }
+  if (!ok) std::fprintf(stderr, "taviq-fmt: %s: the diff could not be made\n", name.c_str());
+  if (old_fd >= 0) unlink(old_name);
+  if (new_fd >= 0) unlink(new_name);
+  return ok;
+}
+
+// The .editorconfig indent_size that applies to the file, or -1 for none.
+int editorconfig_indent(const std::string& name) {
+  char resolved[PATH_MAX];
+  if (name == "-" || realpath(name.c_str(), resolved) == nullptr) return -1;
+  editorconfig_handle handle = editorconfig_handle_init();
+  int indent = -1;
+  if (handle != nullptr && editorconfig_parse(resolved, handle) == 0) {
+    const int count = editorconfig_handle_get_name_value_count(handle);
+    for (int i = 0; i < count; ++i) {
+      const char* key = nullptr;
+      const char* value = nullptr;
+      editorconfig_handle_get_name_value(handle, i, &key, &value);
+      if (key == nullptr || value == nullptr || std::strcmp(key, "indent_size") != 0) continue;
+      char* end = nullptr;
+      const long n = std::strtol(value, &end, 10);
+      if (end != value && *end == 0 && n >= 0 && n <= formatter::kMaxIndent) {
+        indent = static_cast<int>(n);
+      }
+    }
+  }
+  if (handle != nullptr) editorconfig_handle_destroy(handle);
+  return indent;
+}
+
+// Formats one file as the mode says; gives the exit status it calls for.
+int run_file(const std::string& name, const Settings& settings) {
+  std::string before;
+  if (!read_whole(name, &before)) return kExitTrouble;
+  formatter::FormatOptions options;
+  options.keywords = settings.keywords;
+  const int indent = settings.indent >= 0 ? settings.indent : editorconfig_indent(name);
+  options.indent = static_cast<uint8_t>(indent >= 0 ? indent : 4);
+  Collect sink;
+  sink.name = name == "-" ? "<stdin>" : name;
+  formatter::ScriptReport report;
+  formatter::format_script({reinterpret_cast<const uint8_t*>(before.data()), before.size()},
+                           options, sink, &report);
+  if (report.lf_converted) {
+    std::fprintf(stderr, "%s: note: LF line ends converted to CR LF\n", sink.name.c_str());
+  }
+  const bool changed = sink.text != before;
+  switch (settings.mode) {
+    case Mode::kPrint:
+      std::fwrite(sink.text.data(), 1, sink.text.size(), stdout);
+      return kExitClean;
+    case Mode::kCheck:
+      if (changed) std::printf("%s\n", sink.name.c_str());
+      return changed ? kExitWouldChange : kExitClean;
+    case Mode::kDiff:
+      if (changed && !print_diff(sink.name, before, sink.text)) return kExitTrouble;
+      return kExitClean;
+    case Mode::kWrite:
+      if (name == "-") {
+        std::fprintf(stderr, "taviq-fmt: -w cannot write standard input back\n");
+        return kExitTrouble;
+      }
+      if (changed && !write_back(name, sink.text)) return kExitTrouble;
+      return kExitClean;
+  }
+  return kExitClean;
+}
+
+bool parse_indent(const char* text, int* indent) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != 0 || n < 0 || n > formatter::kMaxIndent) return false;
+  *indent = static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  enum : int { kCheckOption = 256, kIndentOption, kKeywordsOption, kVersionOption };
+  static const option kOptions[] = {
+      {"write", no_argument, nullptr, 'w'},
+      {"diff", no_argument, nullptr, 'd'},
+      {"check", no_argument, nullptr, kCheckOption},
+      {"indent", required_argument, nullptr, kIndentOption},
+      {"keywords", required_argument, nullptr, kKeywordsOption},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersionOption},
+      {nullptr, 0, nullptr, 0},
+  };
+  Settings settings;
+  int modes = 0;
+  for (int opt; (opt = getopt_long(argc, argv, "wdh", kOptions, nullptr)) != -1;) {
+    switch (opt) {
+      case 'w':
+        settings.mode = Mode::kWrite;
+        ++modes;
+        break;
+      case 'd':
+        settings.mode = Mode::kDiff;
+        ++modes;
+        break;
+      case kCheckOption:
+        settings.mode = Mode::kCheck;
+        ++modes;
+        break;
+      case kIndentOption:
+        if (!parse_indent(optarg, &settings.indent)) {
+          std::fprintf(stderr, "taviq-fmt: --indent takes a number from 0 to %d\n",
+                       formatter::kMaxIndent);
+          return kExitTrouble;
+        }
+        break;
+      case kKeywordsOption:
+        if (std::strcmp(optarg, "full") == 0) {
+          settings.keywords = formatter::KeywordStyle::kFull;
+        } else if (std::strcmp(optarg, "short") == 0) {
+          settings.keywords = formatter::KeywordStyle::kShort;
+        } else if (std::strcmp(optarg, "keep") == 0) {
+          settings.keywords = formatter::KeywordStyle::kKeep;
+        } else {
+          std::fprintf(stderr, "taviq-fmt: --keywords is full, short or keep\n");
+          return kExitTrouble;
+        }
+        break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return kExitClean;
+      case kVersionOption:
+        std::printf("taviq-fmt %s\n", TAVIQ_VERSION);
+        return kExitClean;
+      default:
+        std::fprintf(stderr, "Try 'taviq-fmt --help' for more information.\n");
+        return kExitTrouble;
+    }
+  }
+  if (modes > 1) {
+    std::fprintf(stderr, "taviq-fmt: -w, -d and --check exclude each other\n");
+    return kExitTrouble;
+  }
+  std::vector<std::string> files(argv + optind, argv + argc);
+  if (files.empty()) files.emplace_back("-");
+  int status = kExitClean;
+  for (const std::string& name : files) {
+    const int file_status = run_file(name, settings);
+    if (file_status > status) status = file_status;
+  }
+  if (std::fflush(stdout) != 0) status = kExitTrouble;
+  return status;
+}
