@@ -62,11 +62,12 @@ if [ -e "$zedera/VOICE.EXE" ]; then
   [ "$shown" = "$("${isolate[@]}" "$build/bin/zsay" -x "Hello, world." 2>&1)" ] ||
     fail "the installed zsay -x shows otherwise than the build's: $shown"
   ran+=("zsay -x")
-  # The shipped exception file is loaded by default: its first word is said its way.
+  # The shipped exception file is loaded by default: its first word is said its way
+  # (by the module, the lexicon set aside).
   entry=$(head -1 "$zedera/english.exc" | tr -d '\r')
   word=${entry%%=*}
   status=0
-  "${isolate[@]}" zsay -w hello.wav -j journal.txt "${word,,}" >zsay.out 2>&1 || status=$?
+  "${isolate[@]}" zsay --no-lexicon -w hello.wav -j journal.txt "${word,,}" >zsay.out 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "zsay -w hello.wav exits $status: $(cat zsay.out)"
   [ "$(head -c 4 hello.wav 2>/dev/null)" = RIFF ] || fail "zsay -w wrote no WAV file"
   grep -qF "speak \"${entry#*=} \$\"" journal.txt ||

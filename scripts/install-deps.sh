@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the Debian package need (run
-# as root); lua5.4 and time serve scripts/bench-luac.sh, shfmt scripts/bench-fmt.sh. Quiet when all goes well: the package manager's output goes to a log,
-# which is shown only when an install fails.
+# as root); lua5.4 and time serve scripts/bench-luac.sh, shfmt scripts/bench-fmt.sh;
+# festlex-cmu holds the pronouncing dictionary zsay's lexicon is made from, fortunes the
+# text scripts/bench-zsay.sh reads. Quiet when all goes well: the package manager's
+# output goes to a log, which is shown only when an install fails.
 set -euo pipefail
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-          tmux valgrind espeak-ng libespeak-ng-dev sox
+          tmux valgrind espeak-ng libespeak-ng-dev sox festlex-cmu fortunes fortunes-min
           scdoc man-db bash-completion dpkg-dev lintian
           clang-format nlohmann-json3-dev python3 python3-jsonschema python3-debian lua5.4 time neovim
           libeditorconfig-dev shfmt)

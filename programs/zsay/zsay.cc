@@ -27,9 +27,12 @@
 #include "library/version.h"
 #include "programs/zsay/capture.h"
 #include "programs/zsay/driver_watch.h"
+#include "programs/zsay/lexicon.h"
 #include "programs/zsay/normalise.h"
 #include "programs/zsay/pieces.h"
 #include "programs/zsay/private_folder.h"
+#include "programs/zsay/speech_plan.h"
+#include "programs/zsay/translator.h"
 #include "programs/zsay/transliterate.h"
 
 namespace {
@@ -62,7 +65,8 @@ constexpr char kUsage[] =
     "                               uses it) and exit; 3 when none is resident\n"
     "      --version                show the version and exit\n"
     "Exit codes: 0 spoken, 1 usage error, 2 module not loaded, 3 no voice driver could be\n"
-    "opened (the driver says why, such as no audio device), 4 exception file not loaded,\n"
+    "opened (the driver says why, such as no audio device), 4 exception file or lexicon\n"
+    "not loaded,\n"
     "5 interrupted, 6 the text file could not be read or the WAV not written out,\n"
     "7 the voice driver went away or stopped answering before the text was spoken.\n";
 
@@ -80,6 +84,8 @@ enum Exit {
 // The exception file a build may ship in zsay's library folder; loaded when present,
 // unless -E or -e is given.
 constexpr char kDefaultExceptionFile[] = "english.exc";
+// The lexicon a build ships beside it; used when present, unless --no-lexicon or -l.
+constexpr char kDefaultLexicon[] = "english.lex";
 // A driver program that cannot exist, for --phonemes.
 constexpr char kNoDriverProgram[] = "/dev/null/VOICE.EXE";
 // The module keeps 81 characters of a driver program name.
@@ -101,7 +107,9 @@ struct Options {
   std::string journal;
   std::string text_file;  // -f; "-" is standard input
   bool raw = false;
-  bool phonemes = false;  // -x
+  std::string lexicon;      // -l
+  bool use_lexicon = true;  // not --no-lexicon
+  bool phonemes = false;    // -x
   std::vector<std::string> words;
 };
 
@@ -173,6 +181,7 @@ constexpr int kRawOption = 256;
 constexpr int kVersionOption = 257;
 constexpr int kStdoutOption = 258;
 constexpr int kReleaseOption = 259;
+constexpr int kNoLexiconOption = 260;
 
 // False after a usage error (reported); *help for --help, *version for --version.
 bool parse_options(int argc, char** argv, Options* options, bool* help, bool* version) {
@@ -190,11 +199,13 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
                                  {"file", required_argument, nullptr, 'f'},
                                  {"phonemes", no_argument, nullptr, 'x'},
                                  {"raw", no_argument, nullptr, kRawOption},
+                                 {"lexicon", required_argument, nullptr, 'l'},
+                                 {"no-lexicon", no_argument, nullptr, kNoLexiconOption},
                                  {"help", no_argument, nullptr, 'h'},
                                  {"version", no_argument, nullptr, kVersionOption},
                                  {nullptr, 0, nullptr, 0}};
   int c = 0;
-  while ((c = ::getopt_long(argc, argv, "+e:Er:p:Pd:m:w:j:f:xh", kLong, nullptr)) != -1) {
+  while ((c = ::getopt_long(argc, argv, "+e:Er:p:Pd:m:w:j:f:l:xh", kLong, nullptr)) != -1) {
     switch (c) {
       case 'e':
         options->exceptions = optarg;
@@ -244,6 +255,12 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
         break;
       case kRawOption:
         options->raw = true;
+        break;
+      case 'l':
+        options->lexicon = optarg;
+        break;
+      case kNoLexiconOption:
+        options->use_lexicon = false;
         break;
       case 'h':
         *help = true;
@@ -361,32 +378,48 @@ bool load_exceptions(const Module& module, const std::string& file) {
 
 enum class Spoken { kAll, kInterrupted, kDriverLost };
 
-// Hands one line to the module in pieces, normalised unless --raw. Stops when a
-// signal came or the driver has gone; *unspoken is then the text from the piece that
-// may not have been spoken on.
-Spoken speak_line(const Module& module, const std::string& line, const Options& options,
-                  const DriverWatch& watch, std::string* unspoken) {
-  std::string text = line;
-  if (!options.raw) {
-    // Phoneme codes are not English: they are only brought to 7 bits.
-    text = options.phonetic ? transliterate(line) : normalise(line);
+// The calls for one line: normalised and planned by the lexicon unless --raw; codes
+// of -P only brought to 7 bits.
+std::vector<SpeechPart> line_parts(const std::string& line, const Options& options,
+                                   const Lexicon& lexicon) {
+  if (options.raw) {
+    return {SpeechPart{options.phonetic, line}};
   }
-  const std::vector<std::string> pieces = cut_pieces(text);
-  for (size_t i = 0; i < pieces.size(); ++i) {
+  if (options.phonetic) {
+    return {SpeechPart{true, transliterate(line)}};
+  }
+  return plan_speech(lexicon, normalise(line));
+}
+
+// Hands one line to the module in pieces. Stops when a signal came or the driver has
+// gone; *unspoken is then the text from the piece that may not have been spoken on.
+Spoken speak_line(const Module& module, const std::string& line, const Options& options,
+                  const Lexicon& lexicon, const DriverWatch& watch, std::string* unspoken) {
+  struct Call {
+    bool phonetic;
+    std::string piece;
+  };
+  std::vector<Call> calls;
+  for (const SpeechPart& part : line_parts(line, options, lexicon)) {
+    for (std::string& piece : cut_pieces(part.text)) {
+      calls.push_back(Call{part.phonetic, std::move(piece)});
+    }
+  }
+  for (size_t i = 0; i < calls.size(); ++i) {
     if (interrupted) {
       return Spoken::kInterrupted;
     }
-    if (options.phonetic) {
-      module.phonetic(pieces[i].c_str());
+    if (calls[i].phonetic) {
+      module.phonetic(calls[i].piece.c_str());
     } else {
-      module.talk(pieces[i].c_str());
+      module.talk(calls[i].piece.c_str());
     }
     // A call the driver could not take is not reported by the module: a driver that
     // has gone is seen on zsay's own connection.
     if (interrupted || watch.gone()) {
       unspoken->clear();
-      for (size_t j = i; j < pieces.size(); ++j) {
-        *unspoken += pieces[j];
+      for (size_t j = i; j < calls.size(); ++j) {
+        *unspoken += calls[j].piece;
       }
       return interrupted ? Spoken::kInterrupted : Spoken::kDriverLost;
     }
@@ -442,8 +475,8 @@ void after_interruption(const Module& module) {
 // Everything after the module is loaded; the caller closes it on every path.
 // input is the text when no words were given; capture is set for --phonemes, whose
 // output line follows each line of text.
-int speak(const Module& module, const Options& options, const std::string& driver,
-          std::istream& input, PhonemeCapture* capture) {
+int speak(const Module& module, const Options& options, const Lexicon& lexicon,
+          const std::string& driver, std::istream& input, PhonemeCapture* capture) {
   module.set_vname(driver.c_str());
   uint16_t result = 0;
   module.open_talk(&result);
@@ -484,13 +517,13 @@ int speak(const Module& module, const Options& options, const std::string& drive
     for (const std::string& word : options.words) {
       line += (line.empty() ? "" : " ") + word;
     }
-    spoken = speak_line(module, line, options, watch, &unspoken);
+    spoken = speak_line(module, line, options, lexicon, watch, &unspoken);
     print_phonemes(capture);
   } else {
     std::string line;
     while (spoken == Spoken::kAll && !interrupted && std::getline(input, line)) {
       ++line_number;
-      spoken = speak_line(module, line, options, watch, &unspoken);
+      spoken = speak_line(module, line, options, lexicon, watch, &unspoken);
       print_phonemes(capture);
     }
     more_lines = spoken == Spoken::kDriverLost && input.peek() != std::char_traits<char>::eof();
@@ -507,6 +540,88 @@ int speak(const Module& module, const Options& options, const std::string& drive
   if (interrupted) {
     watch.stop();
     after_interruption(module);
+    return kInterrupted;
+  }
+  return kSpoken;
+}
+
+// Loads the lexicon zsay uses: the one of -l, else the shipped one when present; none
+// with --raw or --no-lexicon. False (reported) when a lexicon cannot be used.
+bool load_lexicon(const Options& options, Lexicon* lexicon) {
+  if (options.raw || !options.use_lexicon) {
+    return true;
+  }
+  std::string path = options.lexicon;
+  if (path.empty()) {
+    path = library_directory() + "/" + kDefaultLexicon;
+    if (!file_exists(path)) {
+      return true;
+    }
+  }
+  std::string error;
+  if (!lexicon->load(path, &error)) {
+    std::cerr << "zsay: the lexicon " << path << " " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+// --phonemes with the module's translator linked in: no socket and no driver. Each
+// line's output follows it, written out whenever no more input is waiting.
+int print_phonemes_in_process(const Options& options, const Lexicon& lexicon, std::istream& input) {
+  InProcessTranslator translator;
+  if (!options.exceptions.empty() || options.default_exceptions) {
+    const std::string file = !options.exceptions.empty()
+                                 ? options.exceptions
+                                 : library_directory() + "/" + kDefaultExceptionFile;
+    if (!options.exceptions.empty() || file_exists(file)) {
+      if (const uint16_t result = translator.load_exceptions(file)) {
+        std::cerr << "zsay: cannot load the exception file " << file << ": "
+                  << dos_error_text(result) << " (DOS error " << result << ")\n";
+        return kNoExceptions;
+      }
+    }
+  }
+  auto one_line = [&](const std::string& line) {
+    std::vector<std::string> speech;
+    for (const SpeechPart& part : line_parts(line, options, lexicon)) {
+      for (const std::string& piece : cut_pieces(part.text)) {
+        if (part.phonetic) {
+          translator.phonetic(piece.c_str());
+        } else {
+          translator.talk(piece.c_str());
+        }
+        for (std::string& said : translator.take()) {
+          if (part.phonetic && !options.raw && !options.phonetic) {
+            for (std::string& word : phonetic_words(said)) {
+              speech.push_back(std::move(word));
+            }
+          } else {
+            speech.push_back(std::move(said));
+          }
+        }
+      }
+    }
+    std::cout << phoneme_line(speech) << '\n';
+  };
+  if (!options.words.empty()) {
+    std::string line;
+    for (const std::string& word : options.words) {
+      line += (line.empty() ? "" : " ") + word;
+    }
+    one_line(line);
+  } else {
+    std::string line;
+    while (!interrupted && std::getline(input, line)) {
+      one_line(line);
+      if (input.rdbuf()->in_avail() <= 0) {
+        std::cout.flush();
+      }
+    }
+  }
+  std::cout.flush();
+  if (interrupted) {
+    std::cerr << "zsay: interrupted\n";
     return kInterrupted;
   }
   return kSpoken;
@@ -557,6 +672,16 @@ int main(int argc, char** argv) {
                 << "\n";
       return kFileTrouble;
     }
+  }
+  Lexicon lexicon;
+  if (!load_lexicon(options, &lexicon)) {
+    return kNoExceptions;
+  }
+  std::istream& input = text_file.is_open() ? text_file : std::cin;
+  // --phonemes with the module built in: nothing to load, nothing to link.
+  if (options.phonemes && options.module.empty()) {
+    std::ios::sync_with_stdio(false);
+    return print_phonemes_in_process(options, lexicon, input);
   }
   std::string error;
   // --phonemes: the module talks to zsay's own socket, and the driver it would start
@@ -633,8 +758,8 @@ int main(int argc, char** argv) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     ::sigaction(signal_number, &action, nullptr);  // no SA_RESTART: a read ends early
   }
-  const int code = speak(module, options, driver, text_file.is_open() ? text_file : std::cin,
-                         options.phonemes ? &capture : nullptr);
+  const int code =
+      speak(module, options, lexicon, driver, input, options.phonemes ? &capture : nullptr);
   module.close_talk();  // releases a driver the module started
   if (code == kInterrupted) {
     std::cerr << "zsay: interrupted\n";

@@ -134,8 +134,9 @@ class Zsay : public ::testing::Test {
 
   // Runs zsay with a driver of its own; the driver must be gone afterwards.
   RunResult say(const std::string& name, Strings args, const std::string& input = "") {
-    Strings argv = {ZSAY_PATH,    "--no-default-exceptions", "--wav", wav(name), "--journal",
-                    journal(name)};
+    Strings argv = {
+        ZSAY_PATH,    "--no-default-exceptions", "--no-lexicon", "--wav", wav(name), "--journal",
+        journal(name)};
     argv.insert(argv.end(), args.begin(), args.end());
     const RunResult run = run_program(argv, {}, input, scratch_.path());
     const pid_t pid = journal_driver_pid(journal(name));
@@ -236,9 +237,9 @@ TEST_F(Zsay, TextIsReadFromAFileLineByLine) {
 TEST_F(Zsay, TheWavGoesToStandardOutput) {
   for (const char* option : {"--stdout", "-w-"}) {
     SCOPED_TRACE(option);
-    const RunResult run =
-        run_program({ZSAY_PATH, "-E", option, "--journal", journal("stdout"), "Hello, world."},
-                    {"TMPDIR=" + scratch_.path()}, "", scratch_.path());
+    const RunResult run = run_program(
+        {ZSAY_PATH, "-E", "--no-lexicon", option, "--journal", journal("stdout"), "Hello, world."},
+        {"TMPDIR=" + scratch_.path()}, "", scratch_.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(wait_for_driver_end(journal_driver_pid(journal("stdout"))));
     // The same speech as a file of -w gives.
@@ -364,7 +365,7 @@ TEST_F(Zsay, PhonemesArePrintedLineByLineWithoutADriver) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Strings argv = {ZSAY_PATH, "-E"};
+    Strings argv = {ZSAY_PATH, "-E", "--no-lexicon"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const RunResult run = run_program(argv, environment, c.input, scratch_.path());
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -426,13 +427,15 @@ TEST_F(Zsay, AResidentDriverIsUsedAndKept) {
                 .exit_code,
             0);
   const pid_t pid = journal_driver_pid(journal_path);
-  const RunResult run = run_program({ZSAY_PATH, "-E", "Hello"}, {}, "", scratch_.path());
+  const RunResult run =
+      run_program({ZSAY_PATH, "-E", "--no-lexicon", "Hello"}, {}, "", scratch_.path());
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(journal_speech(journal_path), (Strings{"/HEHLOW$"}));
   EXPECT_TRUE(driver_listening());  // not the module's to release
   // A WAV file comes from a driver of zsay's own, whatever driver is resident.
   const RunResult redirected =
-      run_program({ZSAY_PATH, "-E", "-w", wav("redirected"), "-j", journal("redirected"), "Hello"},
+      run_program({ZSAY_PATH, "-E", "--no-lexicon", "-w", wav("redirected"), "-j",
+                   journal("redirected"), "Hello"},
                   {}, "", scratch_.path());
   EXPECT_EQ(redirected.exit_code, 0) << redirected.err;
   EXPECT_TRUE(wait_for_driver_end(journal_driver_pid(journal("redirected"))));
@@ -540,7 +543,7 @@ bool wait_for_speech(const std::string& journal_path, const Strings& speech) {
 }
 
 TEST_F(Zsay, ADriverThatGoesMidTextIsReported) {
-  PipedZsay zsay(scratch_.path(), {"-E", "-w", wav("lost"), "-j", journal("lost")});
+  PipedZsay zsay(scratch_.path(), {"-E", "--no-lexicon", "-w", wav("lost"), "-j", journal("lost")});
   zsay.type("make\n");
   ASSERT_TRUE(wait_for_speech(journal("lost"), {"MEYK$"}));
   const pid_t driver = journal_driver_pid(journal("lost"));
@@ -603,6 +606,55 @@ TEST_F(Zsay, ReleaseEndsTheResidentDriver) {
   const RunResult none = run_program({ZSAY_PATH, "--release"});
   EXPECT_EQ(none.exit_code, 3);
   EXPECT_NE(none.err.find("no voice driver is resident"), std::string::npos) << none.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The lexicon: found beside zsay, given with -l, set aside with --no-lexicon or --raw;
+// a damaged one refused.
+TEST_F(Zsay, WordsOfTheLexiconAreSaidByItTheRestByTheModule) {
+  write_text(scratch_.file("damaged.lex"), "ZSAYLEX1 but nothing more");
+  struct Case {
+    const char* name;
+    Strings args;
+    int exit_code;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the shipped lexicon", {"-x", "Lead the way, leader."}, 0, "LIYD DHAX WEY , LIYDER .\n", ""},
+      {"a word it lacks goes to the rules", {"-x", "the zorgle"}, 0, "DHAX ZOWERGL\n", ""},
+      {"acronyms spelled", {"-x", "HTML"}, 0, "EYCH TIY EHM EHL\n", ""},
+      {"set aside", {"-x", "--no-lexicon", "Lead on"}, 0, "AWN\n", ""},
+      {"raw", {"-x", "--raw", "Lead on"}, 0, "AWN\n", ""},
+      {"damaged",
+       {"-x", "-l", scratch_.file("damaged.lex"), "Lead on"},
+       4,
+       "",
+       "zsay: the lexicon " + scratch_.file("damaged.lex") +
+           " has an index or entry area of the wrong size\n"},
+      {"missing",
+       {"-x", "-l", scratch_.file("none.lex"), "Lead on"},
+       4,
+       "",
+       "zsay: the lexicon " + scratch_.file("none.lex") + " cannot be read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strings argv = {ZSAY_PATH, "-E"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_program(argv, {}, "", scratch_.path());
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // Spoken, a lexicon word reaches the driver through the phonetic entry as it is.
+  Strings argv = {ZSAY_PATH, "-E", "-w", wav("lexicon"), "-j", journal("lexicon"), "Lead zorgle."};
+  const RunResult run = run_program(argv, {}, "", scratch_.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(journal_speech(journal("lexicon")), (Strings{"LIYD $", "ZOWERGL$", ".$"}));
 }
 
 }  // namespace
