@@ -187,14 +187,12 @@ void Check::check_parsed(uint16_t length) {
   if (length < 2 || length > kTvectCapacity || tvect_word(0) != kStatementHead) {
     // The shipped table gives such a vector in one way: a statement whose tokens did
     // not fit parses, with the overflow byte over its head, and taviq drops the line.
+    const std::string classic = classic_of(FindingKind::kUnrecognizedTvect).text;
     if (length >= 1 && tvect.bytes[0] == kFailOverflow) {
-      add_classic(Code::TQ104, here(0),
-                  "statement too long: its tokens overflow the 256-byte token vector, so the "
-                  "line is dropped (Unrecognized TVECT returned)",
-                  "Unrecognized TVECT returned");
+      add_classic(Code::TQ104, here(0), code_info(Code::TQ104).alternate, classic);
     } else {
-      add_classic(Code::TQ901, here(0), "malformed token vector (Unrecognized TVECT returned)",
-                  "Unrecognized TVECT returned");
+      add_classic(Code::TQ901, here(0),
+                  fill_message(code_info(Code::TQ901).message, {{"classic", classic}}), classic);
     }
     return;
   }
@@ -206,25 +204,16 @@ void Check::check_parsed(uint16_t length) {
 
 void Check::syntax_error(uint16_t position) {
   const int reason = -static_cast<int8_t>(tvect.bytes[0]);
-  Code code = Code::TQ105;
-  std::string message;
-  if (reason == 0) {
-    code = Code::TQ101;
-    message = "syntax error: " + unexpected_text(line_buffer.data(), position, piece_.cut);
-  } else if (reason == 2) {
-    code = Code::TQ102;
-    message = "option rejected: the grammar refuses this SET option (GFAIL encountered)";
-  } else if (reason == 1) {
-    code = Code::TQ103;
-    message = "statement nests too deeply for the parser (stack overflow)";
-  } else if (reason == 3) {
-    code = Code::TQ104;
-    message = "statement too long: its tokens do not fit the 256-byte token vector";
-  } else {
-    message = reason == 4 ? "the parser failed: the grammar table is invalid"
-                          : "the parser failed for an unknown reason";
-  }
-  add_classic(code, here(position), std::move(message), "Syntax error");
+  // The failure reasons 0 to 4 in the order of their codes; the parser's own failure
+  // (4) and any other reason are TQ105's two forms.
+  static constexpr Code kByReason[] = {Code::TQ101, Code::TQ103, Code::TQ102, Code::TQ104,
+                                       Code::TQ105};
+  const bool known = reason >= 0 && reason < static_cast<int>(std::size(kByReason));
+  const CodeInfo& info = code_info(known ? kByReason[reason] : Code::TQ105);
+  const std::string message =
+      fill_message(known ? info.message : info.alternate,
+                   {{"unexpected", unexpected_text(line_buffer.data(), position, piece_.cut)}});
+  add_classic(info.code, here(position), message, classic_of(FindingKind::kSyntaxError).text);
 }
 
 // What the line itself says beyond the checks: its line end, its length, and a
@@ -233,19 +222,18 @@ void Check::check_line_itself(bool comment) {
   if (piece_.lone_lf && !lf_reported_) {
     lf_reported_ = true;
     add(Code::TQ501, Position{piece_.physical, piece_.end - line_start() + 1},
-        "line ends with LF alone: the DOS host reads such a file as one line; convert it with "
-        "sed -i 's/\\r*$/\\r/' " +
-            shell_word(options_.display_name));
+        fill_message(code_info(Code::TQ501).message,
+                     {{"file", shell_word(options_.display_name)}}));
   }
   if (piece_.cut && piece_.end < source_.size() && source_[piece_.end] != '\r' &&
       source_[piece_.end] != '\n' && source_[piece_.end] != kCtrlZ) {
     add(Code::TQ502, Position{piece_.physical, piece_.end - line_start() + 1},
-        "line is longer than 256 characters: from here the DOS host reads a line of its own");
+        code_info(Code::TQ502).message);
   }
   if (comment) {
     for (const std::string& unknown : suppressions_.read_comment(
              std::span<const uint8_t>(line_buffer.data(), kReaderLineChars), piece_.physical)) {
-      add(Code::TQ503, here(0), "unknown code " + unknown + " in a taviq-check comment");
+      add(Code::TQ503, here(0), fill_message(code_info(Code::TQ503).message, {{"code", unknown}}));
     }
   }
 }
@@ -277,18 +265,20 @@ void Check::finding_of(const ::Finding& finding) {
                                       finding.statement_code});
       break;
     case FindingKind::kUnreachableStatement:
-      add_classic(Code::TQ205, here(0),
-                  "statement cannot be reached: no label stands between it and the transfer "
-                  "of control before it",
-                  classic)
+      add_classic(Code::TQ205, here(0), code_info(Code::TQ205).message, classic)
           .related.push_back(Related{transfer_at_, "control leaves here"});
       break;
     case FindingKind::kDuplicateLabel: {
-      Finding& added = add_classic(Code::TQ202, here(0),
-                                   "duplicate label " + quoted_name(finding.label), classic);
       const auto first = labels_.find(name_text(finding.label));
+      const CodeInfo& info = code_info(Code::TQ202);
+      Finding& added = add_classic(
+          Code::TQ202, here(0),
+          fill_message(first != labels_.end() ? info.message : info.alternate,
+                       {{"label", quoted_name(finding.label)},
+                        {"line", first != labels_.end() ? number_text(first->second.at.line)
+                                                        : std::string()}}),
+          classic);
       if (first != labels_.end()) {
-        added.message += ": first defined on line " + number_text(first->second.at.line);
         added.related.push_back(Related{first->second.at, "first definition"});
       }
       break;
@@ -296,30 +286,32 @@ void Check::finding_of(const ::Finding& finding) {
     case FindingKind::kLabelInDomain:
       add_classic(
           Code::TQ203, here(0),
-          "label " + quoted_name(finding.label) + " is inside the " + domain_words(innermost()),
+          fill_message(code_info(Code::TQ203).message, {{"label", quoted_name(finding.label)},
+                                                        {"domain", domain_words(innermost())}}),
           classic)
           .related.push_back(domain_note(innermost()));
       break;
     case FindingKind::kOverlappedDomain:
-      add_classic(Code::TQ301, here(0),
-                  std::string(keyword_of(finding.statement_code)) +
-                      " does not close the innermost domain, the " + domain_words(innermost()) +
-                      " (it closes with " +
-                      closer_of(domains_[static_cast<size_t>(innermost())].type) + ")",
-                  classic)
+      add_classic(
+          Code::TQ301, here(0),
+          fill_message(code_info(Code::TQ301).message,
+                       {{"keyword", keyword_of(finding.statement_code)},
+                        {"domain", domain_words(innermost())},
+                        {"closer", closer_of(domains_[static_cast<size_t>(innermost())].type)}}),
+          classic)
           .related.push_back(domain_note(innermost()));
       break;
     case FindingKind::kDomainUnderflow:
-      add_classic(
-          Code::TQ302, here(0),
-          std::string(keyword_of(finding.statement_code)) + " finds no open domain to close",
-          classic);
+      add_classic(Code::TQ302, here(0),
+                  fill_message(code_info(Code::TQ302).message,
+                               {{"keyword", keyword_of(finding.statement_code)}}),
+                  classic);
       break;
     case FindingKind::kDomainOverflow:
-      add_classic(
-          Code::TQ303, here(0),
-          std::string(keyword_of(finding.statement_code)) + " opens more than 20 nested domains",
-          classic);
+      add_classic(Code::TQ303, here(0),
+                  fill_message(code_info(Code::TQ303).message,
+                               {{"keyword", keyword_of(finding.statement_code)}}),
+                  classic);
       break;
     case FindingKind::kInvalidVariableNumber: {
       static constexpr const char* kBanks[] = {"numeric", "string", "dynamic string"};
@@ -329,15 +321,18 @@ void Check::finding_of(const ::Finding& finding) {
       const uint16_t position =
           variable_column(line_buffer.data(), letter, finding.variable_number);
       add_classic(Code::TQ401, here(position),
-                  std::string("variable ") + letter + number_text(finding.variable_number) +
-                      " out of range: " + kBanks[kind] + " variables are " + letter + "0 to " +
-                      letter + number_text(finding.variable_limit - 1u),
+                  fill_message(code_info(Code::TQ401).message,
+                               {{"variable", letter + number_text(finding.variable_number)},
+                                {"bank", kBanks[kind]},
+                                {"first", letter + std::string("0")},
+                                {"last", letter + number_text(finding.variable_limit - 1u)}}),
                   classic);
       break;
     }
     case FindingKind::kUnrecognizedLabel:
     case FindingKind::kUnrecognizedVariable:
-      add_classic(Code::TQ901, here(0), "malformed token vector (" + classic + ")", classic);
+      add_classic(Code::TQ901, here(0),
+                  fill_message(code_info(Code::TQ901).message, {{"classic", classic}}), classic);
       break;
     default:
       break;  // the end-of-run listings come from end_of_file()
@@ -360,27 +355,32 @@ void Check::end_of_file() {
       const DomainSpan& span = domains_[static_cast<size_t>(open_.back())];
       open_.pop_back();
       add(Code::TQ304, span.at,
-          std::string(domain_facts(finding.domain.type).listed) +
-              " domain is never closed: " + closer_of(finding.domain.type) + " is missing")
+          fill_message(code_info(Code::TQ304).message,
+                       {{"domain", domain_facts(finding.domain.type).listed},
+                        {"closer", closer_of(finding.domain.type)}}))
           .classic = classic;
     }
   }
   for (const Reference& reference : references_) {
     const std::string name = name_text(reference.name);
     if (undefined.count(name) != 0) {
-      add(Code::TQ201, reference.at, "undefined label " + quoted_name(reference.name)).classic =
-          "WARNING: Undefined label: " + name;
+      ::Finding listed_as{FindingKind::kUndefinedLabel};
+      listed_as.label = reference.name;
+      add(Code::TQ201, reference.at,
+          fill_message(code_info(Code::TQ201).message, {{"label", quoted_name(reference.name)}}))
+          .classic = classic_text(FINDING_MESSAGE(listed_as));
       continue;
     }
     const auto place = labels_.find(name);
     if (place == labels_.end() || place->second.domain == kNone) continue;
     const DomainSpan& span = domains_[static_cast<size_t>(place->second.domain)];
     if (span.opened < reference.line && reference.line < span.closed) continue;
-    Finding& finding =
-        add(Code::TQ204, reference.at,
-            std::string(keyword_of(reference.code)) + " jumps into the " +
-                domain_words(place->second.domain) + ": label " + quoted_name(reference.name) +
-                " is defined inside it on line " + number_text(place->second.at.line));
+    Finding& finding = add(Code::TQ204, reference.at,
+                           fill_message(code_info(Code::TQ204).message,
+                                        {{"keyword", keyword_of(reference.code)},
+                                         {"domain", domain_words(place->second.domain)},
+                                         {"label", quoted_name(reference.name)},
+                                         {"line", number_text(place->second.at.line)}}));
     finding.related.push_back(Related{place->second.at, "label " + quoted_name(reference.name)});
     finding.related.push_back(domain_note(place->second.domain));
   }

@@ -139,4 +139,28 @@ TEST(LanguageDocs, RefusesASourceThatLacksItsForms) {
   EXPECT_EQ(error, "script.gram has no node line-end");
 }
 
+// A message of the finding table filled: each placeholder by its value, one without a
+// value and a brace without its mate kept as written.
+TEST(Codes, FillMessage) {
+  struct Case {
+    const char* form;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"undefined label {label}", "undefined label \"X\""},
+      {"{keyword} finds no open domain to close", "ENDIF finds no open domain to close"},
+      {"{keyword}{label}", "ENDIF\"X\""},
+      {"{unknown} stays", "{unknown} stays"},
+      {"an open { alone", "an open { alone"},
+      {"a close } alone", "a close } alone"},
+      {"{}", "{}"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    EXPECT_EQ(checker::fill_message(c.form, {{"label", "\"X\""}, {"keyword", "ENDIF"}}), c.want);
+  }
+  EXPECT_EQ(checker::fill_message(nullptr, {}), "");
+}
+
 }  // namespace

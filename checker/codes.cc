@@ -1,6 +1,8 @@
 // Names of the severities and lookup of codes by their ids.
 #include "checker/codes.h"
 
+#include <algorithm>
+
 namespace checker {
 
 namespace {
@@ -35,6 +37,23 @@ std::string example_script(const CodeInfo& info) {
     text.remove_prefix(split + 1);
   }
   return bytes;
+}
+
+std::string fill_message(const char* form, MessageValues values) {
+  std::string text;
+  std::string_view rest = form == nullptr ? "" : form;
+  for (;;) {
+    const size_t open = rest.find('{');
+    const size_t close = open == std::string_view::npos ? open : rest.find('}', open);
+    if (close == std::string_view::npos) break;
+    text += rest.substr(0, open);
+    const std::string_view name = rest.substr(open + 1, close - open - 1);
+    const auto* value = std::find_if(values.begin(), values.end(),
+                                     [&](const auto& entry) { return entry.first == name; });
+    text += value == values.end() ? rest.substr(open, close - open + 1) : value->second;
+    rest.remove_prefix(close + 1);
+  }
+  return text += rest;
 }
 
 std::optional<Code> parse_code(std::string_view id) {
