@@ -603,6 +603,11 @@ int print_phonemes_in_process(const Options& options, const Lexicon& lexicon, st
     }
   }
   std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "zsay: cannot write to standard output: "
+              << std::strerror(errno != 0 ? errno : EIO) << "\n";
+    return kFileTrouble;
+  }
   if (interrupted) {
     std::cerr << "zsay: interrupted\n";
     return kInterrupted;
@@ -669,6 +674,10 @@ int main(int argc, char** argv) {
     return kNoExceptions;
   }
   std::istream& input = text_file.is_open() ? text_file : std::cin;
+  if ((options.to_stdout || options.phonemes) && stdout_closed) {
+    std::cerr << "zsay: standard output is closed\n";
+    return kFileTrouble;
+  }
   // --phonemes with the module built in: nothing to load, nothing to link.
   if (options.phonemes && options.module.empty()) {
     std::ios::sync_with_stdio(false);
@@ -693,10 +702,6 @@ int main(int argc, char** argv) {
     std::cerr << "zsay: the driver program's path is longer than " << kDriverPathLimit
               << " characters, which the module cannot hold: " << driver << "\n";
     return kUsageError;
-  }
-  if ((options.to_stdout || options.phonemes) && stdout_closed) {
-    std::cerr << "zsay: standard output is closed\n";
-    return kFileTrouble;
   }
   if (options.to_stdout && ::isatty(STDOUT_FILENO)) {
     std::cerr << "zsay: standard output is a terminal; send the WAV to a player (zsay "
