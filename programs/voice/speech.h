@@ -71,6 +71,8 @@ class Speech {
   // without it, the queue is dropped. Safe to call twice.
   void finish(bool drain);
 
+  // True once a write of the WAV failed: the file holds less than was spoken.
+  bool wav_failed() const { return wav_failed_; }
   // Called by the synthesizer, on the thread, with each block of samples.
   void take_samples(const int16_t* samples, size_t count);
 

@@ -47,8 +47,9 @@ constexpr char kUsage[] =
     "Without /W the driver opens the audio device before it reports ready; when it\n"
     "cannot, it says so on standard error and exits with 1.\n"
     "Environment: ZEDERA_VOICE_WAV and ZEDERA_VOICE_JOURNAL stand in for /W and /J.\n"
-    "Exit codes: 0 released (with /Q: the driver listens), 1 the driver could not start\n"
-    "or ended on a signal, 2 a wrong argument.\n";
+    "Exit codes: 0 released (with /Q: the driver listens), 1 the driver could not start,\n"
+    "ended on a signal or could not write its WAV file whole (which it removes), 2 a\n"
+    "wrong argument.\n";
 
 struct Options {
   bool install = false;
@@ -251,6 +252,15 @@ int main(int argc, char** argv) {
     }
   }
   WavFile wav;
+  // By its full path: an incomplete file is removed at the end, after the driver has
+  // left its directory.
+  std::string wav_path = options.wav;
+  if (!wav_path.empty() && wav_path[0] != '/') {
+    std::array<char, 4096> cwd{};
+    if (::getcwd(cwd.data(), cwd.size()) != nullptr) {
+      wav_path = std::string(cwd.data()) + "/" + wav_path;
+    }
+  }
   if (!options.wav.empty() && !wav.open(options.wav)) {
     std::fprintf(stderr, "VOICE.EXE: cannot write %s: %s\n", options.wav.c_str(),
                  wav.error().c_str());
@@ -290,6 +300,7 @@ int main(int argc, char** argv) {
   ::sigprocmask(SIG_BLOCK, &signals, nullptr);
   const int signal_fd = ::signalfd(-1, &signals, SFD_CLOEXEC);
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);  // a WAV past the file size limit is a failed write
 
   std::string error;
   // Hosts beyond what accept has taken wait in the backlog, not refused.
@@ -335,9 +346,17 @@ int main(int argc, char** argv) {
       ::rmdir(full_name.substr(0, slash).c_str());
     }
   }
+  const bool wav_incomplete = wav.is_open() && speech.wav_failed();
+  const bool wav_removed = wav_incomplete && !wav.is_stream() && ::unlink(wav_path.c_str()) == 0;
   wav.close();
+  if (wav_incomplete) {
+    const std::string text = "the WAV file " + options.wav + " could not be written whole (" +
+                             wav.error() + ")" + (wav_removed ? ": it is removed" : "");
+    journal.note(text);
+    std::fprintf(stderr, "VOICE.EXE: %s\n", text.c_str());
+  }
   if (journal_file != nullptr) {
     std::fclose(journal_file);
   }
-  return result;
+  return wav_incomplete ? 1 : result;
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <set>
 #include <string>
@@ -468,11 +469,13 @@ TEST(DriverLimit, TheConnectionPastTheLimitIsToldBusy) {
   }
   const int past = connect_driver();
   ASSERT_GE(past, 0);
-  uint16_t reply = 0;
-  EXPECT_TRUE(driver_call(past, std::string("\x62", 1), &reply));
-  EXPECT_EQ(reply, kVoiceBusy);
+  // The word comes unasked, and the connection is closed after it.
+  std::array<uint8_t, kVoiceReplySize> word{};
+  ASSERT_EQ(::recv(past, word.data(), word.size(), MSG_WAITALL), 2);
+  EXPECT_EQ(decode_voice_word(word), kVoiceBusy);
   char byte = 0;
-  EXPECT_LE(::recv(past, &byte, 1, 0), 0) << "the busy connection is closed";
+  EXPECT_EQ(::recv(past, &byte, 1, 0), 0) << "the busy connection is closed";
+  uint16_t reply = 0;
   ::close(past);
   ::close(served.back());
   served.pop_back();

@@ -48,6 +48,21 @@ bool write_all_at(int fd, const uint8_t* bytes, size_t count, off_t offset) {
   return true;
 }
 
+bool write_all(int fd, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t n = ::write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 WavFile::~WavFile() { close(); }
@@ -60,6 +75,12 @@ bool WavFile::open(const std::string& path) {
     return false;
   }
   data_bytes_ = 0;
+  struct stat info {};
+  stream_ = ::fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode);
+  header_written_ = false;
+  if (stream_) {
+    return true;  // the header waits for the sample rate (flush_header or add)
+  }
   if (!flush_header()) {
     close();
     return false;
@@ -71,8 +92,12 @@ bool WavFile::flush_header() {
   if (fd_ < 0) {
     return false;
   }
+  if (stream_ && header_written_) {
+    return true;
+  }
   std::array<uint8_t, kHeaderBytes> header{};
-  const auto data = static_cast<uint32_t>(data_bytes_);
+  const auto data = stream_ ? 0xFFFFFFFFu - static_cast<uint32_t>(kHeaderBytes - 8)
+                            : static_cast<uint32_t>(data_bytes_);
   std::memcpy(&header[0], "RIFF", 4);
   put32(&header[4], data + static_cast<uint32_t>(kHeaderBytes - 8));
   std::memcpy(&header[8], "WAVEfmt ", 8);
@@ -84,11 +109,13 @@ bool WavFile::flush_header() {
   put16(&header[32], 2);                 // bytes per frame
   put16(&header[34], 16);                // bits per sample
   std::memcpy(&header[36], "data", 4);
-  put32(&header[40], data);
-  if (!write_all_at(fd_, header.data(), header.size(), 0)) {
+  put32(&header[40], stream_ ? 0xFFFFFFFFu : data);
+  if (stream_ ? !write_all(fd_, header.data(), header.size())
+              : !write_all_at(fd_, header.data(), header.size(), 0)) {
     error_ = std::strerror(errno);
     return false;
   }
+  header_written_ = true;
   return true;
 }
 
@@ -97,13 +124,21 @@ bool WavFile::add(const int16_t* samples, size_t count) {
     return false;
   }
   const uint64_t bytes = count * 2;
-  if (data_bytes_ + bytes > kDataLimit) {
+  if (!stream_ && data_bytes_ + bytes > kDataLimit) {
     error_ = "the WAV file is full (4 GiB)";
     return false;
   }
   std::vector<uint8_t> little(bytes);
   for (size_t i = 0; i < count; ++i) {
     put16(&little[2 * i], static_cast<uint16_t>(samples[i]));
+  }
+  if (stream_) {
+    if (!flush_header() || !write_all(fd_, little.data(), little.size())) {
+      error_ = std::strerror(errno);
+      return false;
+    }
+    data_bytes_ += bytes;
+    return true;
   }
   if (!write_all_at(fd_, little.data(), little.size(),
                     static_cast<off_t>(kHeaderBytes + data_bytes_))) {

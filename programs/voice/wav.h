@@ -1,5 +1,8 @@
 // A 16-bit mono PCM WAV file that grows as speech arrives; its header is brought up
-// to date after every block, so the file is whole whenever the driver stops.
+// to date after every block, so the file is whole whenever the driver stops. A path
+// that is no regular file (a pipe, a FIFO) gets a stream: the header, once, with the
+// sizes left open (0xFFFFFFFF, as streaming WAV writers do), then the samples as they
+// come.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,7 @@ class WavFile {
   // Appends samples and updates the header. False once the file cannot take more
   // (a write failed or the 4 GiB limit of the format was reached).
   bool add(const int16_t* samples, size_t count);
+  bool is_stream() const { return stream_; }
   bool flush_header();
   void close();
   uint64_t data_bytes() const { return data_bytes_; }
@@ -28,6 +32,8 @@ class WavFile {
 
  private:
   int fd_ = -1;
+  bool stream_ = false;
+  bool header_written_ = false;
   uint32_t sample_rate_ = 22050;
   uint64_t data_bytes_ = 0;
   std::string error_;

@@ -34,6 +34,7 @@
 #include "programs/zsay/speech_plan.h"
 #include "programs/zsay/translator.h"
 #include "programs/zsay/transliterate.h"
+#include "programs/zsay/wav_relay.h"
 
 namespace {
 
@@ -326,42 +327,19 @@ std::string dos_error_text(uint16_t code) {
   return text.data();
 }
 
-// Copies a file to standard output; false, with the reason, when it cannot.
-bool copy_to_stdout(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = path + ": " + std::strerror(errno);
+// A WAV file as the driver leaves it once written out: its header's data size is the
+// rest of the file.
+bool wav_file_whole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  std::array<unsigned char, 44> header{};
+  if (size < static_cast<std::streamoff>(header.size()) || !file.seekg(0) ||
+      !file.read(reinterpret_cast<char*>(header.data()), header.size())) {
     return false;
   }
-  std::array<char, 1 << 16> block{};
-  bool copied = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, block.data(), block.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      copied = n == 0;
-      break;
-    }
-    for (ssize_t written = 0; copied && written < n;) {
-      const ssize_t w =
-          ::write(STDOUT_FILENO, block.data() + written, static_cast<size_t>(n - written));
-      if (w < 0 && errno == EINTR) {
-        continue;
-      }
-      copied = w > 0;
-      written += w > 0 ? w : 0;
-    }
-    if (!copied) {
-      break;
-    }
-  }
-  if (!copied) {
-    *error = std::strerror(errno);
-  }
-  ::close(fd);
-  return copied;
+  const uint32_t data = static_cast<uint32_t>(header[40] | (header[41] << 8) | (header[42] << 16) |
+                                              (static_cast<uint32_t>(header[43]) << 24));
+  return std::memcmp(header.data(), "RIFF", 4) == 0 && data == size - 44;
 }
 
 // Loads one exception file; false (reported) when the module gives a DOS error.
@@ -428,9 +406,14 @@ Spoken speak_line(const Module& module, const std::string& line, const Options& 
 }
 
 // With --phonemes, the line of what the module sent since the last one.
+int stdout_error = 0;  // errno of the first failed write of standard output
+
 void print_phonemes(PhonemeCapture* capture) {
   if (capture != nullptr) {
     std::cout << phoneme_line(capture->take()) << std::endl;
+    if (!std::cout && stdout_error == 0) {
+      stdout_error = errno != 0 ? errno : EIO;
+    }
   }
 }
 
@@ -620,6 +603,11 @@ int print_phonemes_in_process(const Options& options, const Lexicon& lexicon, st
     }
   }
   std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "zsay: cannot write to standard output: "
+              << std::strerror(errno != 0 ? errno : EIO) << "\n";
+    return kFileTrouble;
+  }
   if (interrupted) {
     std::cerr << "zsay: interrupted\n";
     return kInterrupted;
@@ -630,7 +618,10 @@ int print_phonemes_in_process(const Options& options, const Lexicon& lexicon, st
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output would become /dev/null, where nothing written is seen.
+  const bool stdout_closed = ::fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF;
   open_standard_descriptors();
+  ::signal(SIGXFSZ, SIG_IGN);  // a file past the size limit is a failed write, reported
   Options options;
   bool help = false;
   bool version = false;
@@ -666,6 +657,11 @@ int main(int argc, char** argv) {
   // The text file is opened first, so a wrong name starts no driver.
   std::ifstream text_file;
   if (!options.text_file.empty() && options.text_file != "-") {
+    struct stat info {};
+    if (::stat(options.text_file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      std::cerr << "zsay: cannot read " << options.text_file << ": it is a directory\n";
+      return kFileTrouble;
+    }
     text_file.open(options.text_file, std::ios::binary);
     if (!text_file) {
       std::cerr << "zsay: cannot read " << options.text_file << ": " << std::strerror(errno)
@@ -678,6 +674,10 @@ int main(int argc, char** argv) {
     return kNoExceptions;
   }
   std::istream& input = text_file.is_open() ? text_file : std::cin;
+  if ((options.to_stdout || options.phonemes) && stdout_closed) {
+    std::cerr << "zsay: standard output is closed\n";
+    return kFileTrouble;
+  }
   // --phonemes with the module built in: nothing to load, nothing to link.
   if (options.phonemes && options.module.empty()) {
     std::ios::sync_with_stdio(false);
@@ -703,30 +703,36 @@ int main(int argc, char** argv) {
               << " characters, which the module cannot hold: " << driver << "\n";
     return kUsageError;
   }
-  // --stdout: the driver writes a file of zsay's own, which is copied out once the
-  // driver's release has finished it (a WAV header needs the length of the sound).
-  PrivateFolder wav_folder;
-  if (options.to_stdout) {
-    if (::isatty(STDOUT_FILENO)) {
-      std::cerr << "zsay: standard output is a terminal; send the WAV to a player (zsay "
-                   "--stdout TEXT | aplay) or to a file with --wav FILE\n";
-      return kUsageError;
-    }
-    if (!wav_folder.make("zsay-wav-", &error)) {
-      std::cerr << "zsay: " << error << "\n";
+  if (options.to_stdout && ::isatty(STDOUT_FILENO)) {
+    std::cerr << "zsay: standard output is a terminal; send the WAV to a player (zsay "
+                 "--stdout TEXT | aplay) or to a file with --wav FILE\n";
+    return kUsageError;
+  }
+  // --stdout: the driver streams the WAV into a FIFO of zsay's, which zsay writes out
+  // as it comes (wav_relay.h). A file of --wav is the driver's to write; zsay makes
+  // sure first that it can be written, and afterwards that it is whole.
+  const bool relayed = options.to_stdout;
+  const std::string wav_target = options.to_stdout ? "" : options.wav;
+  if (!wav_target.empty()) {
+    const int fd = ::open(wav_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      std::cerr << "zsay: cannot write " << wav_target << ": " << std::strerror(errno) << "\n";
       return kFileTrouble;
     }
-    options.wav = wav_folder.file("speech.wav");
+    ::close(fd);
   }
   // A WAV file or a journal comes from a driver of zsay's own: it listens on a socket
   // in a private folder, inherits zsay's environment (which tells it where to write)
   // and ends when zsay has gone, however zsay ends. Other speech goes to the user's
   // resident driver, started when there is none.
   PrivateFolder voice_folder;
-  if (!options.wav.empty() || !options.journal.empty()) {
+  if (relayed || !options.wav.empty() || !options.journal.empty()) {
     if (!voice_folder.make("zsay-voice-", &error)) {
       std::cerr << "zsay: " << error << "\n";
       return kNoDriver;
+    }
+    if (relayed) {
+      options.wav = voice_folder.file("speech.wav");
     }
     ::setenv("ZEDERA_VOICE_SOCKET", voice_folder.file("socket").c_str(), 1);
     ::setenv("ZEDERA_VOICE_PRIVATE", "1", 1);
@@ -747,6 +753,11 @@ int main(int argc, char** argv) {
     }
   }
 
+  WavRelay relay;
+  if (relayed && !relay.start(options.wav, wav_target, &error)) {
+    std::cerr << "zsay: " << error << "\n";
+    return kFileTrouble;
+  }
   Module module;
   if (!load_module(module_path, &module, &error)) {
     std::cerr << "zsay: cannot load the speech module " << module_path << ": " << error << "\n";
@@ -764,9 +775,27 @@ int main(int argc, char** argv) {
   if (code == kInterrupted) {
     std::cerr << "zsay: interrupted\n";
   }
-  if (options.to_stdout && (code == kSpoken || code == kInterrupted) &&
-      !copy_to_stdout(options.wav, &error)) {
-    std::cerr << "zsay: cannot write the WAV to standard output: " << error << "\n";
+  const bool wav_whole = relay.finish(&error);
+  if (relayed && !wav_whole && (code == kSpoken || code == kInterrupted)) {
+    std::cerr << "zsay: cannot write the WAV "
+              << (options.to_stdout ? "to standard output" : "file " + wav_target) << ": " << error
+              << "\n";
+    return kFileTrouble;
+  }
+  struct stat wav_info {};
+  // Only a regular file is checked and removed: never a device or a pipe.
+  if (!wav_target.empty() && ::stat(wav_target.c_str(), &wav_info) == 0 &&
+      S_ISREG(wav_info.st_mode) && !wav_file_whole(wav_target)) {
+    ::unlink(wav_target.c_str());
+    if (code == kSpoken || code == kInterrupted) {
+      std::cerr << "zsay: the WAV file " << wav_target
+                << " could not be written whole (is the disc full?); the incomplete file is "
+                   "removed\n";
+      return kFileTrouble;
+    }
+  }
+  if (code == kSpoken && stdout_error != 0) {
+    std::cerr << "zsay: cannot write to standard output: " << std::strerror(stdout_error) << "\n";
     return kFileTrouble;
   }
   return code;

@@ -252,7 +252,8 @@ TEST_F(Zsay, TheWavGoesToStandardOutput) {
     ::unlink(journal("stdout").c_str());
   }
   ASSERT_EQ(say("file", {"Hello, world."}).exit_code, 0);
-  EXPECT_EQ(read_text(wav("file")), read_text(scratch_.file("out.wav")));
+  // The same sound; the stream's header leaves the sizes open.
+  EXPECT_EQ(read_text(wav("file")).substr(44), read_text(scratch_.file("out.wav")).substr(44));
   const RunResult both = run_program({ZSAY_PATH, "--stdout", "-w", wav("x"), "Hi"});
   EXPECT_EQ(both.exit_code, 1);
   EXPECT_NE(both.err.find("not both"), std::string::npos) << both.err;
