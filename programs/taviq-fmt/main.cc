@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "formatter/script_format.h"
+#include "library/version.h"
 
 extern char** environ;
 
@@ -296,7 +297,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return kExitClean;
       case kVersionOption:
-        std::printf("taviq-fmt %s\n", TAVIQ_VERSION);
+        std::printf("taviq-fmt (%s) %s\n", kProjectName, kProjectVersion);
         return kExitClean;
       default:
         std::fprintf(stderr, "Try 'taviq-fmt --help' for more information.\n");
