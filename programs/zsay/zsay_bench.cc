@@ -1,5 +1,7 @@
 // zsay beside espeak-ng on the same text: phonemes only (zsay -x against
-// espeak-ng -q -x) in words per second, a WAV file of the whole text (zsay -w against
+// espeak-ng -q -x, run in turn RUNS times, medians; zsay's text ten times over, so
+// that its start counts little, espeak-ng's once, which takes it long enough)
+// in words per second, a WAV file of the whole text (zsay -w against
 // espeak-ng -w) in seconds, and the time from the start to the first sample written
 // for a one-word text. Prints the figures; checks nothing.
 //
@@ -107,6 +109,14 @@ size_t count_words(const std::string& path) {
   return words;
 }
 
+// The machine's load averages, as /proc/loadavg gives them.
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 void row(const char* what, double ours, double theirs, const char* unit) {
   std::printf("%-34s %12.3f %12.3f %s   zsay/espeak-ng %.3f\n", what, ours, theirs, unit,
               theirs > 0 ? ours / theirs : 0.0);
@@ -134,12 +144,32 @@ int main(int argc, char** argv) {
   std::printf("text: %s, %zu words; %d runs of the one-word text\n\n", text.c_str(), words, runs);
   std::printf("%-34s %12s %12s\n", "", "zsay", "espeak-ng");
 
-  const double ours_x = run_seconds({zsay, "-x", "-f", text});
-  const double theirs_x = run_seconds({kEspeak, "-q", "-x", "-f", text});
+  std::printf("load average at the start: %s\n", load_average().c_str());
+  // The phonemes of a text ten times as long, so that starting a program counts little.
+  constexpr int kTimesOver = 10;
+  const std::string long_text = folder + "/text.txt";
+  {
+    std::ifstream in(text, std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::ofstream out(long_text, std::ios::binary);
+    for (int i = 0; i < kTimesOver; ++i) {
+      out << whole.str();
+    }
+  }
+  std::vector<double> ours_runs;
+  std::vector<double> theirs_runs;
+  for (int i = 0; i < runs; ++i) {
+    ours_runs.push_back(run_seconds({zsay, "-x", "-f", long_text}));
+    theirs_runs.push_back(run_seconds({kEspeak, "-q", "-x", "-f", text}));
+  }
+  ::unlink(long_text.c_str());
+  const double ours_x = median(ours_runs);
+  const double theirs_x = median(theirs_runs);
   const auto word_count = static_cast<double>(words);
-  row("phonemes only (-x), words/s", ours_x > 0 ? word_count / ours_x : 0,
+  row("phonemes only (-x), words/s", ours_x > 0 ? word_count * kTimesOver / ours_x : 0,
       theirs_x > 0 ? word_count / theirs_x : 0, "");
-  row("phonemes only (-x), seconds", ours_x, theirs_x, "s");
+  row("phonemes only (-x), seconds (10x / 1x)", ours_x, theirs_x, "s");
 
   const double ours_w = run_seconds({zsay, "-w", ours_wav, "-f", text});
   const off_t ours_bytes = file_size(ours_wav);
@@ -163,5 +193,6 @@ int main(int argc, char** argv) {
   ::unlink(ours_wav.c_str());
   ::unlink(theirs_wav.c_str());
   ::rmdir(folder.c_str());
+  std::printf("load average at the end: %s\n", load_average().c_str());
   return 0;
 }
