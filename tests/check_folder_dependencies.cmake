@@ -1,12 +1,14 @@
 # Fails when a folder of the system depends on one it must not: the folders depend
 # one way, library <- grammar <- checks <- compiler <- checker <- lsp <- programs,
+# with formatter/ on compiler, below lsp and programs,
 # and zedera on library alone. The findings core (checker/) never uses the language
 # server (lsp/); nothing below programs/ uses a program (taviq-check's main, which
 # composes the two, is programs/taviq-check/).
 # Checked twice: the "folder/..." includes of every source in the folder, and the
 # libraries each of its build targets links (LINKS, written when CMake configures).
 # Test code (tests, benchmarks, test helpers, the fake host, probes) may also use
-# generators/, whose assemblers build tiny grammars and rule tables for tests.
+# generators/, whose assemblers build tiny grammars and rule tables for tests, and the
+# run helpers of tests/.
 # Run as: cmake -DROOT=<source tree> -DLINKS=<build>/folder_links.txt -P <this file>
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR NOT LINKS)
@@ -18,10 +20,11 @@ set(allowed_grammar library grammar)
 set(allowed_checks library grammar checks)
 set(allowed_compiler library grammar checks compiler)
 set(allowed_checker library grammar checks compiler checker)
-set(allowed_lsp library grammar checks compiler checker lsp)
+set(allowed_formatter library grammar checks compiler formatter)
+set(allowed_lsp library grammar checks compiler checker formatter lsp)
 set(allowed_zedera library zedera)
-set(allowed_programs library grammar checks compiler checker lsp zedera programs)
-set(system_folders library grammar checks compiler checker lsp zedera programs)
+set(allowed_programs library grammar checks compiler checker formatter lsp zedera programs)
+set(system_folders library grammar checks compiler checker formatter lsp zedera programs)
 set(test_pattern "(_test|_bench|_tests|_probe)(\\.cc|\\.h)?$|^test_|test_support|^host_fake|^runtime_fake$|^zedera_test_")
 
 set(offences "")
@@ -31,7 +34,7 @@ foreach(folder IN LISTS system_folders)
     get_filename_component(name "${source}" NAME)
     set(allowed ${allowed_${folder}})
     if(name MATCHES "${test_pattern}")
-      list(APPEND allowed generators)
+      list(APPEND allowed generators tests)
     endif()
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
     foreach(line IN LISTS includes)
