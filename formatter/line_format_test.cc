@@ -104,18 +104,17 @@ TEST(LineFormat, IndentWidthIsAnOption) {
 }
 
 TEST(LineFormat, KeywordsInTheChosenStyle) {
-  const std::string hangup = full_spelling(*statement_facts(kHang));
-  const std::string alarm = full_spelling(*set_option_facts(kSetAlar));
+  const std::string hangup = "HANGUP";
+  const std::string alarm = "ALARM";
   run_cases(
       {
           {"full spelling", "hang", 0, hangup, 0},
           {"a longer spelling to the full one", "HANGUPX", 0, hangup, 0},
           {"a SET option too", "set alar on", 0, "SET " + alarm + " on", 0},
           {"a keyword matched exactly is only upper-cased", "do", 0, "DO", 1},
-          {"operands keep their case", "message \"x\" & s1", 0,
-           std::string(full_spelling(*statement_facts(kMess))) + " \"x\" & s1", 0},
+          {"operands keep their case", "message \"x\" & s1", 0, "MESSAGE \"x\" & s1", 0},
           {"an IF with a statement: only IF", "if found hang", 0, "IF found hang", 0},
-          {"a keyword with a caret is left", "HANG^X", 0, "HANG^X", 0},
+          {"a keyword before a caret, proven all the same", "HANG^X", 0, "HANGUP^X", 0},
       },
       FormatOptions{});
   run_cases({{"short form", "HANGUP", 0, "HANG", 0},

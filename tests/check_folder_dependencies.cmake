@@ -1,13 +1,14 @@
 # Fails when a folder of the system depends on one it must not: the folders depend
 # one way, library <- grammar <- checks <- compiler <- checker <- lsp <- programs,
-# the formatter (formatter/) above compiler and below lsp, and zedera on library alone. The findings core (checker/) never uses the language
+# with formatter/ on compiler, below lsp and programs,
+# and zedera on library alone. The findings core (checker/) never uses the language
 # server (lsp/); nothing below programs/ uses a program (taviq-check's main, which
 # composes the two, is programs/taviq-check/).
 # Checked twice: the "folder/..." includes of every source in the folder, and the
 # libraries each of its build targets links (LINKS, written when CMake configures).
 # Test code (tests, benchmarks, test helpers, the fake host, probes) may also use
 # generators/, whose assemblers build tiny grammars and rule tables for tests, and the
-# whole-run helpers of tests/.
+# run helpers of tests/.
 # Run as: cmake -DROOT=<source tree> -DLINKS=<build>/folder_links.txt -P <this file>
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR NOT LINKS)
@@ -56,7 +57,7 @@ foreach(link IN LISTS links)
   list(GET fields 3 library)
   set(allowed ${allowed_${folder}})
   if(target MATCHES "${test_pattern}")
-    list(APPEND allowed generators tests)
+    list(APPEND allowed generators)
   endif()
   if(NOT used IN_LIST allowed)
     string(APPEND offences "  ${folder}/ target ${target} links ${library} of ${used}/\n")
