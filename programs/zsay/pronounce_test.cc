@@ -46,6 +46,9 @@ TEST(Pronounce, WordsAndTheirFormsAreSaidByTheLexicon) {
     const char* word;
     const char* want;  // empty: left to the module
   };
+  // Kept alive for the table's pointers.
+  const std::string longest(kLongestWord, 'z');
+  const std::string longer(kLongestWord + 1, 'A');
   const Case cases[] = {
       {"as it is", "cat", "KAET"},
       {"capitalised", "Cat", "KAET"},
@@ -83,8 +86,8 @@ TEST(Pronounce, WordsAndTheirFormsAreSaidByTheLexicon) {
       {"ss is no plural", "buss", ""},
       {"digits are not looked up", "cat5", ""},
       {"two apostrophes", "cat's'", ""},
-      {"the longest word", std::string(kLongestWord, 'z').c_str(), ""},
-      {"longer than that", std::string(kLongestWord + 1, 'A').c_str(), ""},
+      {"the longest word", longest.c_str(), ""},
+      {"longer than that", longer.c_str(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
