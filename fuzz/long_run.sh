@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
-# The long fuzz runs: every target for MINUTES minutes in JOBS processes that share
-# one corpus (each reloads what the others found), all targets at once; then per
-# target the executions of all its processes, the coverage and features of the final
-# corpus, its size, and the inputs kept for crashes, timeouts and memory blow-ups.
+# The long fuzz runs, for use before a release: every target the build made, all side
+# by side, for MINUTES minutes, each in JOBS processes that share one corpus (each
+# reloads what the others found); then per target the executions of all its
+# processes, the coverage and features of the final corpus, its size, and the inputs
+# kept for crashes, timeouts and memory blow-ups. Exits 1 when any run found one.
 #   fuzz/long_run.sh BUILD_DIR WORK_DIR [MINUTES] [JOBS]
+#   fuzz/long_run.sh --release BUILD_DIR WORK_DIR [MINUTES]
 # BUILD_DIR is a build with -DTAVIQ_FUZZ=ON and its `fuzz` target built. MINUTES 0
 # only reports on a WORK_DIR that earlier runs left. TARGETS may name fewer targets.
+# --release: one process per target per core in turn, 60 minutes unless MINUTES says.
 set -euo pipefail
+release=false
+if [ "${1:-}" = --release ]; then
+  release=true
+  shift
+fi
 build=$(cd "$1" && pwd)
 work=$2
-minutes=${3:-10}
-jobs=${4:-2}
-read -r -a targets <<<"${TARGETS:-fuzz_parse_statement fuzz_taviq_run fuzz_read_exceptions fuzz_talk fuzz_fname_cda32 fuzz_normalise}"
+if "$release"; then
+  minutes=${3:-60}
+  jobs=1
+else
+  minutes=${3:-10}
+  jobs=${4:-2}
+fi
+if [ -n "${TARGETS:-}" ]; then
+  read -r -a targets <<<"$TARGETS"
+else
+  mapfile -t targets < <(cd "$build/bin" && ls fuzz_* | sort)
+fi
 mkdir -p "$work/findings" "$work/logs"
 work=$(cd "$work" && pwd)
 
@@ -19,7 +36,9 @@ options() {
   case "$1" in
     fuzz_parse_statement) echo "-max_len=256 -dict=$build/fuzz/corpus/script.dict" ;;
     fuzz_taviq_run) echo "-max_len=4096 -dict=$build/fuzz/corpus/script.dict" ;;
+    fuzz_check_script) echo "-max_len=4096 -dict=$build/fuzz/corpus/script.dict" ;;
     fuzz_fname_cda32) echo "-max_len=300" ;;
+    fuzz_read_exceptions|fuzz_lsp|fuzz_voice_decoder) echo "-max_len=16384" ;;
     *) echo "-max_len=4096" ;;
   esac
 }

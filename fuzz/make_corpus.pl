@@ -157,6 +157,21 @@ for my $message (literals("$root/lsp/server_test.cc")) {
   seed('fuzz_lsp', framed($message)) if $message =~ /^\{/;
 }
 
+# The driver's request decoder: calls of every function, one after another, in each
+# piece size; a string of exactly the kept length and one past it; an unfinished call.
+{
+  my $calls = "\x00/HEHLOW\$" . "\x01\x32\x00" . "\x02\xAF\x00" . "\x62" . "\x63" . "\x00\$";
+  my $full = "\x00" . ("A" x 4096) . "\$";
+  my $over = "\x00" . ("B" x 4097) . "\$";
+  for my $piece (0 .. 7) {
+    seed('fuzz_voice_decoder', chr($piece) . $calls);
+    seed('fuzz_voice_decoder', chr($piece) . $full . "\x62");
+  }
+  seed('fuzz_voice_decoder', "\x05" . $over . $calls);
+  seed('fuzz_voice_decoder', "\x00" . $calls . "\x00HALF");
+  seed('fuzz_voice_decoder', "\x01\x7F\xFF\x02\x01");
+}
+
 # A libFuzzer dictionary of the script language's keywords and operators, from the
 # quoted words of the grammar source, for the parse and the whole-run targets.
 my %words;

@@ -189,6 +189,33 @@ TEST_F(SafeRun, InterruptedRunLeavesNoPartialOutput) {
   }
 }
 
+// A signal ignored when the run starts (SIGHUP under nohup) stays ignored: the run
+// carries on to its end and its output is kept whole, not removed as if the signal
+// had ended it.
+TEST_F(SafeRun, SignalIgnoredAtStartLeavesTheRunAndItsOutput) {
+  ASSERT_EQ(mkfifo((dir_ / "PIPE.CMD").c_str(), 0600), 0);
+  const std::string command =
+      std::string("trap '' HUP; exec ") + TAVIQ_PROGRAM + " /S PIPE.CMD OUT.SCR";
+  const pid_t child = start("/bin/sh", {"-c", command});
+  std::ofstream source(dir_ / "PIPE.CMD", std::ios::binary);
+  for (int i = 0; i < 400; ++i) source << "SET ALARM ON\r\n";
+  source.flush();
+  ASSERT_TRUE(eventually([&] { return file("OUT.SCR").rfind("SET ALAR ON\r", 0) == 0; }));
+  kill(child, SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(exists("OUT.SCR")) << "the ignored signal removed the output";
+  for (int i = 0; i < 100; ++i) source << "CLEAR\r\n";
+  source.close();
+  Outcome outcome;
+  finish(child, &outcome);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exit_code, 0);
+  std::string want;
+  for (int i = 0; i < 400; ++i) want += "SET ALAR ON\r";
+  for (int i = 0; i < 100; ++i) want += "CLEA\r";
+  EXPECT_EQ(file("OUT.SCR"), want);
+}
+
 // Host paths on the command line, absolute and relative, name their files; the
 // output is created in upper case, as every name of the command line.
 TEST_F(SafeRun, HostPathsOnTheCommandLine) {
@@ -231,18 +258,18 @@ std::string shell_output(const std::string& command) {
 }
 
 // A script's control bytes echoed in a message cannot drive the user's terminal: on a
-// terminal (a tmux pane) they are shown as ^[ and the like; into a pipe they stay
-// exact.
+// terminal (a tmux pane) they are shown as ^[ and the like, DEL as ^?; into a pipe
+// they stay exact.
 TEST_F(SafeRun, ControlBytesOfTheScriptAreShownOnATerminal) {
-  write_file("ESC.CMD", "!!!\x1b[2J\x07\r\n");
+  write_file("ESC.CMD", "!!!\x1b[2J\x07\x7f\r\n");
   const Outcome piped = run({"ESC.CMD"}, "");
-  EXPECT_NE(piped.out.find("\r\n!!!\x1b[2J\x07\r\n^\r\n"), std::string::npos) << piped.out;
+  EXPECT_NE(piped.out.find("\r\n!!!\x1b[2J\x07\x7f\r\n^\r\n"), std::string::npos) << piped.out;
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   const std::string tmux = "TERM=${TERM:-xterm} tmux -f /dev/null -S " + dir_.string() + "/sock";
   shell_output(tmux + " new-session -d -x 120 -y 40 'cd " + dir_.string() + " && " + TAVIQ_PROGRAM +
                " ESC.CMD </dev/null 2>/dev/null; sleep 60'");
   const bool shown = eventually([&] {
-    return shell_output(tmux + " capture-pane -p").find("!!!^[[2J^G") != std::string::npos;
+    return shell_output(tmux + " capture-pane -p").find("!!!^[[2J^G^?") != std::string::npos;
   });
   const std::string pane = shell_output(tmux + " capture-pane -p");
   shell_output(tmux + " kill-server 2>/dev/null");
