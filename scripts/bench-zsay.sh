@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zsay beside espeak-ng: how right the phonemes are on the 5,000 most frequent words of
 # running text (scripts/bench_words.py), phonemes per second, a whole text to a WAV
-# file, and the time to the first sample of a one-word text. Builds zsay and zsay_bench
+# file, the time to the first sample of a one-word text and to the first byte of
+# --stdout for the whole text. Builds zsay and zsay_bench
 # in build/ and reads the machine's licence texts, all of them and the GPL once more
 # (over 48,000 words). Needs the packages festlex-cmu and fortunes.
 #   scripts/bench-zsay.sh [RUNS]

@@ -2,11 +2,13 @@
 // espeak-ng -q -x, run in turn RUNS times, medians; zsay's text ten times over, so
 // that its start counts little, espeak-ng's once, which takes it long enough)
 // in words per second, a WAV file of the whole text (zsay -w against
-// espeak-ng -w) in seconds, and the time from the start to the first sample written
-// for a one-word text. Prints the figures; checks nothing.
+// espeak-ng -w) in seconds, the time from the start to the first sample written
+// for a one-word text, and the time to the first byte of the WAV on standard output
+// (--stdout) for the whole text. Prints the figures; checks nothing.
 //
 //   zsay_bench ZSAY TEXT_FILE [RUNS]
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +93,36 @@ double first_sample_seconds(const std::vector<std::string>& argv, const std::str
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   finished(child);
+  return when;
+}
+
+// The time until the first byte of a WAV written to standard output (a pipe) arrives;
+// the program is then stopped. Negative when none came.
+double first_stdout_byte_seconds(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1.0;
+  const Clock::time_point begin = Clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    ::dup2(null_fd, 0);
+    ::dup2(fds[1], 1);
+    ::dup2(null_fd, 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    _exit(127);
+  }
+  ::close(fds[1]);
+  char byte = 0;
+  const double when = ::read(fds[0], &byte, 1) == 1 ? seconds_since(begin) : -1.0;
+  ::kill(child, SIGTERM);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
   return when;
 }
 
@@ -189,6 +221,14 @@ int main(int argc, char** argv) {
     theirs_first.push_back(first_sample_seconds({kEspeak, "-w", theirs_wav, "Hello"}, theirs_wav));
   }
   row("first sample, one word (median), ms", median(ours_first) * 1000, median(theirs_first) * 1000,
+      "ms");
+  std::vector<double> ours_stream;
+  std::vector<double> theirs_stream;
+  for (int i = 0; i < runs; ++i) {
+    ours_stream.push_back(first_stdout_byte_seconds({zsay, "--stdout", "-f", text}));
+    theirs_stream.push_back(first_stdout_byte_seconds({kEspeak, "--stdout", "-f", text}));
+  }
+  row("first --stdout byte (median), ms", median(ours_stream) * 1000, median(theirs_stream) * 1000,
       "ms");
   ::unlink(ours_wav.c_str());
   ::unlink(theirs_wav.c_str());
