@@ -45,7 +45,7 @@ options() {
 
 pids=()
 for target in "${targets[@]}"; do
-  mkdir -p "$work/corpus/$target"
+  mkdir -p "$work/corpus/$target" "$build/fuzz/corpus/$target"
   for ((job = 1; job <= jobs && minutes > 0; ++job)); do
     # shellcheck disable=SC2046
     timeout $((minutes * 60 + 120)) "$build/bin/$target" $(options "$target") \

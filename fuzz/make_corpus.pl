@@ -74,6 +74,8 @@ for my $path (@scripts) {
   my $script = slurp($path);
   seed('fuzz_taviq_run', chr($_) . $script) for (48 .. 59);
   seed('fuzz_check_script', $script) if length($script) <= 4096;
+  # The formatter: indent 4 in each keyword style, indent 0 and 8 in the full one.
+  seed('fuzz_format', chr($_) . $script) for (4, 13, 22, 0, 8);
   for my $line (split /\r\n|\r|\n/, $script) {
     seed('fuzz_parse_statement', $line) if length($line) <= 256;
   }

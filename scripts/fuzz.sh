@@ -23,7 +23,7 @@ max_len() { case "$1" in fuzz_parse_statement) echo 256 ;; fuzz_fname_cda32) ech
 # Every target the build made (zsay's normaliser only where the voice driver was built).
 targets=$(cd "$build/bin" && ls fuzz_* | sort)
 for target in $targets; do
-  mkdir -p "$work/$target"
+  mkdir -p "$work/$target" "$build/fuzz/corpus/$target"
   if ! "$build/bin/$target" -runs="$runs" -seed=1 -max_len="$(max_len $target)" -timeout=10 \
       -rss_limit_mb=2048 $(dict $target) -artifact_prefix="$findings/$target-" \
       "$work/$target" "$build/fuzz/corpus/$target" >"$work/$target.log" 2>&1; then
