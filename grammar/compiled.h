@@ -89,12 +89,71 @@ inline bool fail(Parse& p, uint16_t position, uint16_t count) {
   return false;
 }
 
-// Enters an activation that nests: compiled while the line has calls left, through
-// the memo engine from then on, so that a deeply nested line costs what it costs there.
+// The outcome of the elements that an alternative shares with the one after it (the
+// same elements from the same start, so the same outcome): recorded as the first runs
+// them, taken by the next instead of running them again. Nothing but the first TVECT
+// byte is written below the count that the shared elements reached (a TVECT overflow
+// and an abort write it), so their tokens still stand when the next alternative starts.
+struct Shared {
+  uint8_t state = 0;   // 0 not run in this iteration, 1 started, 2 done
+  uint8_t before = 0;  // the first TVECT byte when they started, and when they were done
+  uint8_t after = 0;
+  uint16_t position = 0;
+  uint16_t count = 0;
+};
+inline uint8_t first_byte(const Parse& p) {
+  return p.tvect.capacity > 0 ? p.tvect.bytes[0] : uint8_t{0};
+}
+inline void share_start(const Parse& p, Shared& s) {
+  s.state = 1;
+  s.before = first_byte(p);
+}
+// At the failure of the alternative that shares: the first TVECT byte that the shared
+// elements left, when it was they that failed.
+inline void share_failed(const Parse& p, Shared& s) {
+  if (s.state == 1) s.after = first_byte(p);
+}
+inline void share_done(const Parse& p, Shared& s) {
+  s.state = 2;
+  s.position = p.position;
+  s.count = p.tvect.count;
+  s.after = first_byte(p);
+}
+enum ShareOutcome { kShareRun, kShareFailed, kShareTaken };
+// Where the next alternative's shared elements start (the same position and count):
+// failed when the shared elements failed (they fail again), taken when they succeeded
+// and their outcome is restored, run when they did not run or when the first TVECT byte
+// cannot be told. A second run would leave that byte as the first run left it if the
+// first wrote it, else as it stands (the next alternative's EMITs may have written it):
+// after a failure it must stand as the failure left it; after a success, a write that
+// left it unchanged is the one case that cannot be told.
+inline ShareOutcome share_taken(Parse& p, const Shared& s) {
+  if (s.state == 1) return first_byte(p) == s.after ? kShareFailed : kShareRun;
+  if (s.state != 2) return kShareRun;
+  if (p.tvect.capacity > 0) {
+    const bool wrote = (p.tvect.count == 0 && s.count > 0) || s.before != s.after;
+    if (wrote) {
+      p.tvect.bytes[0] = s.after;
+    } else if (p.tvect.bytes[0] != s.after) {
+      return kShareRun;
+    }
+  }
+  p.position = s.position;
+  p.tvect.count = s.count;
+  return kShareTaken;
+}
+
+// Enters an activation that nests: compiled while the line stands fewer than its depth
+// limit of nesting activations deep (given back on return) and has run fewer than its
+// cap of them in all, through the memo engine from then on, so that a deeply nested
+// line, and one that backtracks through many, costs what it costs there.
 inline bool enter(Parse& p, Activation run, uint32_t first, bool group_body, int budget) {
-  if (p.compiled_calls_left != 0) {
+  if (p.compiled_depth_left != 0 && p.compiled_calls_left != 0) {
+    --p.compiled_depth_left;
     --p.compiled_calls_left;
-    return run(p, budget);
+    const bool ok = run(p, budget);
+    ++p.compiled_depth_left;
+    return ok;
   }
   std::size_t after = 0;
   return activate_with_memo(p, first, group_body, budget, &after);

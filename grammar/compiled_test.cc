@@ -87,6 +87,44 @@ TEST(CompiledParser, HandsOverAtEveryPoint) {
   }
 }
 
+// The limit is a depth, given back as each activation returns: five operands one after
+// another (each an expression of a few levels) stay in the compiled parser with a
+// limit of 12 (they stand 11 deep),
+// a sum of 60 operands (one level each) under the default limit, and a bracket nest
+// (about four levels a bracket) that reaches the limit is handed over; the results stay
+// the other engines'.
+TEST(CompiledParser, TheLimitIsADepth) {
+  std::string sum = "N1=1";
+  for (int i = 1; i < 60; ++i) sum += "+1";
+  struct Case {
+    const char* name;
+    std::string line;
+    uint32_t limit;
+    bool handed_over;
+  };
+  const Case cases[] = {
+      {"five operands in a row, a limit of 12", "BOX 1, 2, 3, 4, 7", 12, false},
+      {"five operands in a row, a limit of 10", "BOX 1, 2, 3, 4, 7", 10, true},
+      {"a sum of 60, the default limit", sum, kCompiledCallLimit, false},
+      {"a sum of 60, a limit of 12", sum, 12, true},
+      {"a nest of 3, the default limit", "N1=" + nest(3, "(", "1", ")"), kCompiledCallLimit, false},
+      {"a nest of 12, a limit of 64", "N1=" + nest(12, "(", "1", ")"), 64, false},
+      {"a nest of 16, a limit of 40", "N1=" + nest(16, "(", "1", ")"), 40, true},
+  };
+  for (const Case& c : cases) {
+    std::string expected;
+    {
+      const EngineScope memo(ParseEngine::kMemo);  // the plain engine's, far quicker on nests
+      expected = dump_parse(script_grammar(), c.line);
+    }
+    const CallLimitScope calls(c.limit);
+    bool compiled = false;
+    EXPECT_EQ(fast(c.line, 256, 0, &compiled), expected) << c.name;
+    EXPECT_TRUE(compiled) << c.name;
+    EXPECT_EQ(last_parse_counts().memo_stats.lookups > 0, c.handed_over) << c.name;
+  }
+}
+
 // Bracket nests run out of budget (0xFF) on their first way down, before anything is
 // parsed twice, so the plain engine is quick on those deep enough to abort (and only on
 // those). The compiled parser meets the floor itself with the default limit, or with
@@ -249,6 +287,13 @@ TEST(CompiledParser, SmallGrammars) {
         "E", "12", "-3", "?", "EMIT"},
        {256, 1, 2, 3, 5}},
       {"dispatch-group", {"AE", "ABCDE", "ABCDAE", "DDF", "G", "AG ", "AH", "ABCDEF"}},
+      {"shared", {"N1", "N1+N2", "(N1+N2)+N3", "((N1))", "(N1", "N1+", "N1+(N2+(N3))"}},
+      {"shared-fails", {"N1!", "N1?", "N1", "X", "(N1)?", "N1 x"}, {256, 0, 1, 2, 5, 6}},
+      {"shared-grows", {"N1!", "N1+N2*", "N1+N2", "N1+", "(N1)+(N2)"}, {256, 0, 5, 10, 12}},
+      {"shared-emits",
+       {"N1;", "N1,", "N1;N2,N3;", "N1,N2;N3,N4;N5,", "N1;N2", ""},
+       {256, 0, 3, 4, 9, 12, 20}},
+      {"shared-first-byte", {"N1AB", "N1AC", "N1A", "N1", "(N1)AB"}, {256, 0, 1, 4, 5, 6, 9, 14}},
       {"budget", budget_lines},
       {"budget-r", budget_lines},
   };

@@ -11,7 +11,7 @@
 //
 // A table that has a compiled parser (gramcc's output, compiled.h) is run by it instead:
 // the same steps, worked out when the program was built. It hands each nesting
-// activation to the memo engine once the line has run its limit of them.
+// activation to the memo engine that lies deeper than its limit.
 #include "grammar/engine.h"
 
 #include <algorithm>
@@ -476,7 +476,8 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
           .grammar_hook = resolve_action_hook(grammar.grammar_action),
           .memo = program != nullptr ? &memo_store : nullptr,
           .program = program,
-          .compiled_calls_left = compiled_call_limit};
+          .compiled_depth_left = compiled_call_limit,
+          .compiled_calls_left = kCompiledLineCalls};
   if (p.memo != nullptr) p.memo->start_line();
   // A failure that writes nothing must not report a reason left by an earlier line.
   if (capacity > 0) tvect[0] = kFailSyntax;

@@ -27,8 +27,8 @@ void keep_table_program(const GrammarDescriptor& grammar);
 // reads the byte code as it stands and is the reference. The memo engine steps
 // through the table's decoded program and replays an activation that recurs within a
 // line from its recorded outcome. The compiled engine (the default) runs the table's
-// compiled parser where it has one, and hands the line to the memo engine once the
-// line has run more nesting activations than the compiled-call limit; a table without
+// compiled parser where it has one, and hands the line to the memo engine where it
+// nests deeper than the compiled-call limit (or runs very many activations); a table without
 // one runs on the memo engine. For tests and the benchmarks.
 enum class ParseEngine : uint8_t { kPlain, kMemo, kCompiled };
 void set_parse_engine(ParseEngine engine);
@@ -38,10 +38,13 @@ void set_parse_engine(ParseEngine engine);
 void set_parse_memo(bool on);
 [[nodiscard]] bool parse_memo();  // anything but the plain engine
 
-// Nesting activations (those that call or open a group) the compiled parser runs
-// itself in one line before it hands every further one to the memo engine, which
-// bounds the work on deeply nested lines. kCompiledCallLimit unless a test sets it.
-inline constexpr uint32_t kCompiledCallLimit = 256;
+// How deep in nesting activations (those that call or open a group) the compiled
+// parser runs a line itself before it hands every deeper one to the memo engine, which
+// bounds the work on deeply nested lines; the depth is given back as each returns.
+// kCompiledCallLimit unless a test sets it. A line that runs kCompiledLineCalls of them
+// in all is handed over as well, which bounds the work on lines that backtrack much.
+inline constexpr uint32_t kCompiledCallLimit = 128;
+inline constexpr uint32_t kCompiledLineCalls = 4096;
 void set_compiled_call_limit(uint32_t activations);
 
 // Caps what the memo may record per line (outcomes, token bytes; at most kMemoSlots and

@@ -1092,8 +1092,8 @@ TEST(MemoEngine, DeepNestsTakeLinearWork) {
 
 // ---------------------------------------------------------------- the memo itself
 
-// The default is the compiled parser, which hands a line to the memo engine after
-// kCompiledCallLimit nesting activations (at once with a limit of 0).
+// The default is the compiled parser, which hands to the memo engine what nests deeper
+// than kCompiledCallLimit activations (at once with a limit of 0).
 TEST(MemoEngine, IsOnByDefault) {
   EXPECT_TRUE(parse_memo());
   EXPECT_EQ(parse_engine(), ParseEngine::kCompiled);

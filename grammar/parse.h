@@ -32,8 +32,10 @@ struct Parse {
   bool recording = true;             // outcomes may be recorded
   uint32_t first_byte_writes = 0;    // writes (or overflows) that reached the first TVECT byte
   int lowest_budget = kBudgetStart;  // the lowest budget an activation was entered with
-  // The compiled engine only: nesting activations it may still run itself in this line
-  // before it hands each to the memo engine (activate_with_memo).
+  // The compiled engine only: how many nesting activations deeper it may still run
+  // itself, and how many more in this line, before it hands each to the memo engine
+  // (activate_with_memo).
+  uint32_t compiled_depth_left = 0;
   uint32_t compiled_calls_left = 0;
 };
 

@@ -83,6 +83,12 @@ class Compiler {
   template <class Rejectable>
   static CharSet set_of(const Rejectable& r);
   std::string dispatch(const Key& k, const std::vector<std::size_t>& starts);
+  std::size_t extent(const Element& e) const;
+  static bool shareable(Op op);
+  std::size_t emitted(const Element& e) const;
+  std::vector<std::size_t> shared_prefixes(const std::vector<Element>& elements,
+                                           const std::vector<std::size_t>& firsts,
+                                           std::vector<std::size_t>* leads) const;
 
   std::span<const uint8_t> t_;
   std::string* error_;
@@ -326,6 +332,89 @@ std::string Compiler::dispatch(const Key& k, const std::vector<std::size_t>& sta
   return code;
 }
 
+// The bytes an element stands for at its level: a group with its body and ENDGROUP.
+std::size_t Compiler::extent(const Element& e) const {
+  if (e.op != Op::GROUP) return e.size;
+  return std::size_t{program.step(e.at + 1).level_end} + kEndgroupSize - e.at;
+}
+
+// Elements whose outcome depends only on where the alternative starts (position, token
+// count, budget) and that leave nothing but position and tokens: a later alternative
+// that begins with the same ones may take their outcome instead of running them again.
+bool Compiler::shareable(Op op) {
+  switch (op) {
+    case Op::KEYWORD:
+    case Op::CALL:
+    case Op::GROUP:
+    case Op::NUMBER:
+    case Op::TEXT:
+    case Op::NAME:
+    case Op::ACTION:
+    case Op::EOL:
+    case Op::NOP:
+    case Op::NOTE:
+    case Op::TRACE_ON:
+    case Op::TRACE_OFF:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The token bytes of an EMIT, or 0 for any other element (which may still be an EMIT
+// of no words).
+std::size_t Compiler::emitted(const Element& e) const {
+  if (e.op != Op::ACTION || t_[e.at + 1] == 0 || word(e.at + 2) != kEmitWords) return 0;
+  return 2 * (std::size_t{t_[e.at + 1]} - 1);
+}
+
+// For each alternative (its first element's index in `elements`), how many elements the
+// next alternative begins with, byte for byte, after the same number of leading EMITs
+// (*leads, per alternative) of as many token bytes in both, so that the next one can take
+// their outcome: the EMITs write their own words, and what follows starts at the same
+// position and token count. 0 where it cannot, or where nothing costly (a call or a
+// group) would be saved. An alternative that takes its predecessor's outcome passes its
+// own on only from the end of that prefix or later.
+std::vector<std::size_t> Compiler::shared_prefixes(const std::vector<Element>& elements,
+                                                   const std::vector<std::size_t>& firsts,
+                                                   std::vector<std::size_t>* leads) const {
+  leads->assign(firsts.size(), 0);
+  std::vector<std::size_t> bytes(firsts.size(), 0);
+  for (std::size_t j = 0; j < firsts.size(); ++j) {
+    const std::size_t end = j + 1 < firsts.size() ? firsts[j + 1] : elements.size();
+    for (std::size_t i = firsts[j]; i < end && emitted(elements[i]) != 0; ++i) {
+      ++(*leads)[j];
+      bytes[j] += emitted(elements[i]);
+    }
+  }
+  std::vector<std::size_t> shared(firsts.size(), 0);
+  for (std::size_t j = 0; j + 1 < firsts.size(); ++j) {
+    if (bytes[j] != bytes[j + 1]) continue;
+    std::size_t a = firsts[j] + (*leads)[j];
+    std::size_t b = firsts[j + 1] + (*leads)[j + 1];
+    std::size_t n = 0;
+    std::size_t costly_n = 0;
+    while (a < firsts[j + 1] && b < elements.size() && shareable(elements[a].op) &&
+           shareable(elements[b].op)) {
+      const std::size_t size = extent(elements[a]);
+      if (size != extent(elements[b]) ||
+          !std::equal(t_.begin() + static_cast<std::ptrdiff_t>(elements[a].at),
+                      t_.begin() + static_cast<std::ptrdiff_t>(elements[a].at + size),
+                      t_.begin() + static_cast<std::ptrdiff_t>(elements[b].at))) {
+        break;
+      }
+      ++n;
+      if (elements[a].op == Op::CALL || elements[a].op == Op::GROUP) costly_n = n;
+      ++a;
+      ++b;
+    }
+    // The prefix ends with its last call or group: cheap elements after it run again.
+    shared[j] = costly_n;
+    if (j > 0 && shared[j] != 0 && shared[j] < shared[j - 1]) shared[j] = 0;
+  }
+  return shared;
+}
+
 bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::string* out) {
   const std::size_t at = e.at;
   std::string& c = *out;
@@ -482,7 +571,43 @@ bool Compiler::activation(const Key& k) {
   std::string body;
   std::set<std::size_t> failure_blocks;
   const std::vector<std::size_t> ordered(starts.begin(), starts.end());
-  for (const Element& e : elements) {
+  // Each alternative's first element by index, and what it shares with the next.
+  std::vector<std::size_t> firsts;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (starts.count(elements[i].at) != 0) firsts.push_back(i);
+  }
+  std::vector<std::size_t> leads;
+  const std::vector<std::size_t> shared = shared_prefixes(elements, firsts, &leads);
+  std::string shares;  // the declarations
+  std::string reset;   // their reset at each iteration
+  std::size_t alternative = 0;
+  std::size_t in_alternative = 0;  // the element's index within its alternative
+  const auto share_name = [&](std::size_t j) {
+    return "sh" + std::to_string(elements[firsts[j]].at);
+  };
+  for (std::size_t j = 0; j < shared.size(); ++j) {
+    if (shared[j] == 0) continue;
+    shares += "  compiled::Shared " + share_name(j) + ";\n";
+    reset += "    " + share_name(j) + ".state = 0;\n";
+  }
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const Element& e = elements[i];
+    if (starts.count(e.at) != 0) {
+      alternative =
+          static_cast<std::size_t>(std::find(firsts.begin(), firsts.end(), i) - firsts.begin());
+      in_alternative = 0;
+    } else {
+      ++in_alternative;
+    }
+    // What the alternative takes from the one before it ends here.
+    const bool takes = alternative > 0 && shared[alternative - 1] != 0;
+    const std::size_t lead = leads[alternative];
+    if (takes && in_alternative == lead + shared[alternative - 1]) {
+      body += "s" + std::to_string(e.at) + ":  // after the elements shared\n";
+    }
+    if (shared[alternative] != 0 && in_alternative == lead + shared[alternative]) {
+      body += "  compiled::share_done(p, " + share_name(alternative) + ");\n";
+    }
     if (starts.count(e.at) != 0) {
       body += "@@a" + std::to_string(e.at) + "\n";  // kept when jumped to
       if (e.at == k.first) body += dispatch(k, ordered);
@@ -502,6 +627,19 @@ bool Compiler::activation(const Key& k) {
       }
       body += "@@e" + std::to_string(e.at) + "\n";
     }
+    // Where the shared elements start: after the alternative's leading EMITs.
+    if (in_alternative == lead) {
+      if (shared[alternative] != 0) {
+        body += "  compiled::share_start(p, " + share_name(alternative) + ");\n";
+      }
+      if (takes) {
+        const std::size_t after = firsts[alternative] + lead + shared[alternative - 1];
+        body += "  switch (compiled::share_taken(p, " + share_name(alternative - 1) +
+                ")) {\n    case compiled::kShareFailed:\n      goto " + target(k, e.at) +
+                ";\n    case compiled::kShareTaken:\n      goto s" +
+                std::to_string(elements[after].at) + ";\n    default:\n      break;\n  }\n";
+      }
+    }
     if (!element(k, e, last, &body)) return false;
     const uint16_t found = program.step(e.at).on_failure;
     if (found != kNoStop) failure_blocks.insert(found);
@@ -514,6 +652,12 @@ bool Compiler::activation(const Key& k) {
     if (used_.count(label) == 0) continue;
     body += label + ":  // the next alternative or the group's end\n";
     if (op(found) == Op::ALT) {
+      // The alternative that this ALT closes, when it shares with the next.
+      for (std::size_t j = 0; j + 1 < firsts.size(); ++j) {
+        if (shared[j] != 0 && elements[firsts[j + 1] - 1].at == found) {
+          body += "  compiled::share_failed(p, " + share_name(j) + ");\n";
+        }
+      }
       body += restore + "  if (p.aborted) goto fail;\n";
       if (found + 1 < t_.size()) {
         used_.insert("a" + std::to_string(found + 1));
@@ -537,7 +681,7 @@ bool Compiler::activation(const Key& k) {
     if (maximum > 1) {  // the count after the first iteration is 1
       used_.insert("a" + std::to_string(k.first));
       body += "  ++iterations;\n  if ((iterations & 0xFF) < " + std::to_string(maximum) +
-              ") {\n    rp = p.position;\n    rc = p.tvect.count;\n    goto a" +
+              ") {\n    rp = p.position;\n    rc = p.tvect.count;\n" + reset + "    goto a" +
               std::to_string(k.first) + ";\n  }\n";
     }
     body += "  return true;\n";
@@ -566,6 +710,7 @@ bool Compiler::activation(const Key& k) {
     f += "  [[maybe_unused]] uint16_t rp = sp;\n  [[maybe_unused]] uint16_t rc = sc;\n"
          "  [[maybe_unused]] uint16_t iterations = 0;\n";
   }
+  f += shares;
   f += "  [[maybe_unused]] uint16_t s = 0;\n  [[maybe_unused]] uint8_t ch = 0;\n"
        "  [[maybe_unused]] int b = 0;\n"
        "  if (budget <= kBudgetFloor) {\n    abort_parse(p, kFailBudget);\n    goto fail;\n  }\n";
