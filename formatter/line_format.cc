@@ -20,7 +20,6 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kQuote = '"';
 constexpr uint8_t kBackquote = '`';
 constexpr uint8_t kComment = ';';
-constexpr uint16_t kCommentCode = 0xFFFF;
 constexpr uint16_t kLabelCode = 0;
 
 // The characters whose neighbouring blanks full strip drops: the layout may place

@@ -25,13 +25,12 @@
 #include "fuzz/fuzz_check.h"
 #include "grammar/engine.h"
 #include "grammar/script_grammar.h"
+#include "grammar/table_format.h"
 #include "library/host_fake.h"
 
 namespace {
 
 constexpr size_t kMaxSource = 32768;  // the 16-bit counters do not wrap
-constexpr uint16_t kHead = 0x0105;
-constexpr uint16_t kComment = 0xFFFF;
 constexpr uint16_t kSetCode = 141;
 
 enum class Form : uint8_t { kDump, kPartial, kFull, kToken, kPrefix, kNone };
@@ -100,14 +99,14 @@ Line classify(const std::string& raw) {
     return line;
   }
   line.tvect.assign(reinterpret_cast<const char*>(tvect.data()), line.result);
-  if (line.result < 4 || word_at(tvect.data(), 0) != kHead) {
+  if (line.result < 4 || word_at(tvect.data(), 0) != kStatementHead) {
     line.kind = Kind::kUnusable;
     return line;
   }
   line.code = word_at(tvect.data(), 2);
-  line.kind = line.code == kComment ? Kind::kComment
-              : line.code == 0      ? Kind::kLabel
-                                    : Kind::kStatement;
+  line.kind = line.code == kCommentCode ? Kind::kComment
+              : line.code == 0          ? Kind::kLabel
+                                        : Kind::kStatement;
   return line;
 }
 
