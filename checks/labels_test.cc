@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -333,6 +335,33 @@ TEST_F(Labels, RefilledTableFindsOnlyItsOwnNames) {
   EXPECT_EQ(label_table[1].line, kLabelUndefined);
   LIST_UNDEFINED_LABELS(sink_);
   EXPECT_EQ(take_output(), "WARNING: Undefined label: A0000008\r\n");
+}
+
+// One process checks many scripts, as taviq-check over many files or the language
+// server on every edit: each reset must free every index slot the script filled.
+// A slot left behind per script fills the 16,384-slot index after as many scripts,
+// and the next insert then probes for ever; the alarm turns that hang into a failure.
+TEST_F(Labels, ManyChecksInOneProcessNeverFillTheIndex) {
+  alarm(60);  // the loop takes milliseconds; only a hang comes near this
+  char defined[9];
+  char jumped[9];
+  for (unsigned script = 0; script < 17000; ++script) {
+    reset_checks();
+    std::snprintf(defined, sizeof defined, "D%07u", script);
+    std::snprintf(jumped, sizeof jumped, "J%07u", script);
+    at_line(1, tvect_of().head(kLabelLine).label_chars(defined));
+    CHECK_LABEL_DEFINITION(line_, sink_);
+    at_line(2, tvect_of().head(kGoto).marker().label_chars(jumped));
+    CHECK_LABEL_REFERENCE(line_, sink_);
+    ASSERT_EQ(label_count, 2) << "script " << script;
+    uint16_t index = 0;
+    uint16_t line = 0;
+    ASSERT_TRUE(FIND_LABEL(label_table[0].name, &index, &line)) << "script " << script;
+    ASSERT_EQ(index, 0);
+  }
+  LIST_UNDEFINED_LABELS(sink_);
+  EXPECT_EQ(take_output(), "WARNING: Undefined label: J0016999\r\n");
+  alarm(0);
 }
 
 }  // namespace
