@@ -2,7 +2,9 @@
 // and shipped table and handed to taviq's checks, whose findings and events come back
 // through a sink; the events (domains opened and closed, labels defined and named,
 // control leaving) give the places and facts that taviq's texts leave out. Then the
-// end-of-run findings, the suppressions and the order.
+// end-of-run findings, the suppressions and the order. What must wait for the end
+// of the file (each line's findings, the jumps) waits in spill stores, and only the
+// open domains and the labels taviq's table can hold stay in memory.
 #include "checker/checker.h"
 
 #include <algorithm>
@@ -11,8 +13,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "checker/finding_record.h"
 #include "checker/source_reader.h"
 #include "checker/source_text.h"
+#include "checker/spill.h"
 #include "checker/suppression.h"
 #include "checks/checks.h"
 #include "checks/finding_text.h"
@@ -26,7 +30,7 @@ namespace checker {
 
 namespace {
 
-constexpr int32_t kNone = -1;
+constexpr int64_t kNone = -1;
 constexpr uint32_t kOpenToTheEnd = UINT32_MAX;
 constexpr uint8_t kCtrlZ = 26;
 
@@ -37,19 +41,53 @@ struct DomainSpan {
   uint32_t opened;
   uint32_t closed;
   Position at;
+  uint32_t silenced;      // the codes silenced on its opening line
+  bool labelled = false;  // a label's first definition lies in it: kept when closed
 };
 
 struct LabelPlace {
   Position at;
-  int32_t domain = kNone;  // the innermost domain around its first definition
+  int64_t domain = kNone;  // the innermost domain around its first definition
 };
 
 struct Reference {
   LabelName name;
   Position at;
-  uint32_t line;  // the checker's count
-  uint16_t code;  // the jump statement
+  uint32_t line;      // the checker's count
+  uint16_t code;      // the jump statement
+  uint32_t silenced;  // the codes silenced on its line
 };
+
+// A reference as a record of the spill store.
+bool spill_reference(Spill& spill, const Reference& reference) {
+  std::string record(reference.name.begin(), reference.name.end());
+  put_u32(&record, reference.at.line);
+  put_u32(&record, reference.at.column);
+  put_u64(&record, reference.at.line_offset);
+  put_u32(&record, reference.line);
+  put_u32(&record, reference.code);
+  put_u32(&record, reference.silenced);
+  return spill.write(record);
+}
+
+constexpr size_t kReferenceRecordBytes = kLabelNameChars + 4 + 4 + 8 + 4 + 4 + 4;
+
+bool next_reference(Spill& spill, Reference* reference) {
+  std::string bytes;
+  if (!spill.read(kReferenceRecordBytes, &bytes)) return false;
+  std::copy_n(bytes.begin(), kLabelNameChars, reference->name.begin());
+  RecordReader reader(std::string_view(bytes).substr(kLabelNameChars));
+  uint32_t code = 0;
+  const bool read = reader.u32(&reference->at.line) && reader.u32(&reference->at.column) &&
+                    reader.u64(&reference->at.line_offset) && reader.u32(&reference->line) &&
+                    reader.u32(&code) && reader.u32(&reference->silenced);
+  reference->code = static_cast<uint16_t>(code);
+  return read;
+}
+
+bool before(const Finding& a, const Finding& b) {
+  return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+}
 
 // The keyword a message names for a statement code, in full.
 const char* keyword_of(uint16_t code) {
@@ -86,16 +124,20 @@ class LineFindings : public FindingSink {
 
 class Check {
  public:
-  Check(std::span<const uint8_t> source, const CheckOptions& options)
-      : source_(source), options_(options), reader_(source) {}
+  Check(ByteInput& input, const CheckOptions& options, std::vector<uint32_t>* line_starts)
+      : options_(options), reader_(input), line_starts_(line_starts) {}
 
-  CheckResult run();
+  // The reason the script was not read whole, or "".
+  std::string run(FindingConsumer& out);
 
  private:
   Position here(uint16_t expanded_position) const {
-    return Position{piece_.physical, file_column(source_, line_start(), piece_, expanded_position)};
+    return Position{piece_.physical, file_column(reader_.line(), piece_, expanded_position),
+                    piece_.line_offset};
   }
-  uint32_t line_start() const { return reader_.line_starts()[piece_.physical - 1]; }
+  uint32_t silenced_here() const {
+    return options_.suppress ? suppressions_.mask_of(piece_.physical) : 0;
+  }
   Finding& add(Code code, Position at, std::string message) {
     Finding finding;
     finding.code = code;
@@ -112,44 +154,64 @@ class Check {
     finding.classic_line = run_counters.lines;
     return finding;
   }
-  Related domain_note(int32_t index) const {
-    const DomainSpan& span = domains_[static_cast<size_t>(index)];
+  const DomainSpan& span_of(int64_t id) const { return domains_.at(id); }
+  Related domain_note(int64_t id) const {
+    const DomainSpan& span = span_of(id);
     return Related{span.at,
                    std::string("the ") + domain_facts(span.type).name + " domain opens here"};
   }
-  int32_t innermost() const { return open_.empty() ? kNone : open_.back(); }
-  std::string domain_words(int32_t index) const {
-    const DomainSpan& span = domains_[static_cast<size_t>(index)];
+  int64_t innermost() const { return open_.empty() ? kNone : open_.back(); }
+  std::string domain_words(int64_t id) const {
+    const DomainSpan& span = span_of(id);
     return std::string(domain_facts(span.type).name) + " domain opened on line " +
            number_text(span.at.line);
   }
+  void close_domain(int64_t id);
 
   void check_parsed(uint16_t length);
   void syntax_error(uint16_t position);
   void finding_of(const ::Finding& finding);
   void check_line_itself(bool comment);
-  void end_of_file();
+  void flush_line();
+  bool reference_line(Spill& spill, const std::unordered_set<std::string>& undefined,
+                      std::vector<Finding>* found);
+  void end_of_file(FindingConsumer& out);
 
-  std::span<const uint8_t> source_;
   const CheckOptions& options_;
   SourceReader reader_;
+  std::vector<uint32_t>* line_starts_;
   ReaderLine piece_;
   uint32_t line_ = 0;  // the checker's count of taviq's lines
   LineFindings sink_;
-  std::vector<Finding> findings_;
-  std::vector<DomainSpan> domains_;
-  std::vector<int32_t> open_;                           // domains_ index of each open domain
-  std::unordered_map<std::string, LabelPlace> labels_;  // first definitions by name
-  std::vector<Reference> references_;
+  std::vector<Finding> findings_;                    // those of the file's line being read
+  Spill line_spill_;                                 // those of the lines before it, in order
+  std::unordered_map<int64_t, DomainSpan> domains_;  // the open ones and the labelled ones
+  int64_t next_domain_ = 0;
+  std::vector<int64_t> open_;  // domains_ key of each open domain
+  // First definitions by name, as many as taviq's label table holds.
+  std::unordered_map<std::string, LabelPlace> labels_;
+  Spill reference_spill_;
   Position transfer_at_;  // the statement that last set the unreachable flag
   Suppressions suppressions_;
   bool lf_reported_ = false;
+  std::string error_;
+  Reference pending_;  // the reference read ahead of its line's findings
+  bool have_pending_ = false;
 };
 
-CheckResult Check::run() {
+std::string Check::run(FindingConsumer& out) {
   reset_compiler_state();
   reset_checks();
+  uint32_t physical = 0;
   while (reader_.next(line_buffer, &piece_)) {
+    if (piece_.physical != physical) {
+      flush_line();
+      if (options_.suppress) suppressions_.forget_before(piece_.physical);
+      physical = piece_.physical;
+      if (line_starts_ != nullptr) {
+        line_starts_->push_back(static_cast<uint32_t>(piece_.line_offset));
+      }
+    }
     ++line_;
     ++run_counters.lines;
     uint16_t result = 0;
@@ -168,17 +230,26 @@ CheckResult Check::run() {
       syntax_error(result);
     }
     check_line_itself(comment);
+    if (!line_spill_.error().empty() || !reference_spill_.error().empty()) break;
   }
-  end_of_file();
-  CheckResult result;
-  result.line_starts = reader_.line_starts();
-  result.findings =
-      options_.suppress ? suppressions_.apply(std::move(findings_)) : std::move(findings_);
-  std::stable_sort(
-      result.findings.begin(), result.findings.end(), [](const Finding& a, const Finding& b) {
-        return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
-      });
-  return result;
+  flush_line();
+  error_ = !reader_.error().empty()            ? reader_.error()
+           : !line_spill_.error().empty()      ? line_spill_.error()
+           : !reference_spill_.error().empty() ? reference_spill_.error()
+                                               : "";
+  if (error_.empty()) end_of_file(out);
+  return error_;
+}
+
+// The findings of the file's line just read, in column order, without the silenced
+// ones, to the line spill.
+void Check::flush_line() {
+  std::stable_sort(findings_.begin(), findings_.end(), before);
+  for (const Finding& finding : findings_) {
+    if (options_.suppress && suppressions_.silenced(finding)) continue;
+    if (!spill_finding(line_spill_, finding)) break;
+  }
+  findings_.clear();
 }
 
 // A parsed line as taviq's statement loop hands it on: a vector without a statement
@@ -221,20 +292,35 @@ void Check::syntax_error(uint16_t position) {
 void Check::check_line_itself(bool comment) {
   if (piece_.lone_lf && !lf_reported_) {
     lf_reported_ = true;
-    add(Code::TQ501, Position{piece_.physical, piece_.end - line_start() + 1},
+    add(Code::TQ501, Position{piece_.physical, piece_.end + 1, piece_.line_offset},
         fill_message(code_info(Code::TQ501).message,
                      {{"file", shell_word(options_.display_name)}}));
   }
-  if (piece_.cut && piece_.end < source_.size() && source_[piece_.end] != '\r' &&
-      source_[piece_.end] != '\n' && source_[piece_.end] != kCtrlZ) {
-    add(Code::TQ502, Position{piece_.physical, piece_.end - line_start() + 1},
+  // (An LF in the line's bytes is the one before its CR: the line ends there.)
+  const std::span<const uint8_t> line = reader_.line();
+  if (piece_.cut && piece_.end < line.size() && line[piece_.end] != '\n') {
+    add(Code::TQ502, Position{piece_.physical, piece_.end + 1, piece_.line_offset},
         code_info(Code::TQ502).message);
   }
   if (comment) {
-    for (const std::string& unknown : suppressions_.read_comment(
+    for (const CommentFault& fault : suppressions_.read_comment(
              std::span<const uint8_t>(line_buffer.data(), kReaderLineChars), piece_.physical)) {
-      add(Code::TQ503, here(0), fill_message(code_info(Code::TQ503).message, {{"code", unknown}}));
+      const CodeInfo& info = code_info(Code::TQ503);
+      add(Code::TQ503, here(0),
+          fault.malformed ? info.alternate : fill_message(info.message, {{"code", fault.code}}));
     }
+  }
+}
+
+// A closed domain is kept only when a label's first definition lies in it, for the
+// jumps into it.
+void Check::close_domain(int64_t id) {
+  const auto span = domains_.find(id);
+  if (span == domains_.end()) return;
+  if (span->second.labelled) {
+    span->second.closed = line_;
+  } else {
+    domains_.erase(span);
   }
 }
 
@@ -244,12 +330,13 @@ void Check::finding_of(const ::Finding& finding) {
   const std::string classic = classic_text(FINDING_MESSAGE(finding));
   switch (finding.kind) {
     case FindingKind::kDomainOpened:
-      open_.push_back(static_cast<int32_t>(domains_.size()));
-      domains_.push_back(DomainSpan{finding.domain.type, line_, kOpenToTheEnd, here(0)});
+      open_.push_back(next_domain_);
+      domains_.emplace(next_domain_++, DomainSpan{finding.domain.type, line_, kOpenToTheEnd,
+                                                  here(0), silenced_here()});
       break;
     case FindingKind::kDomainClosed:
       if (!open_.empty()) {
-        domains_[static_cast<size_t>(open_.back())].closed = line_;
+        close_domain(open_.back());
         open_.pop_back();
       }
       break;
@@ -257,12 +344,18 @@ void Check::finding_of(const ::Finding& finding) {
       transfer_at_ = here(0);
       break;
     case FindingKind::kLabelDefined:
-      labels_.emplace(name_text(finding.label), LabelPlace{here(0), innermost()});
+      // taviq's table holds no more names than this; neither does the checker.
+      if (labels_.size() < kLabelCapacity &&
+          labels_.emplace(name_text(finding.label), LabelPlace{here(0), innermost()}).second &&
+          innermost() != kNone) {
+        domains_.at(innermost()).labelled = true;
+      }
       break;
     case FindingKind::kLabelReferenced:
-      references_.push_back(Reference{finding.label,
-                                      here(label_column(line_buffer.data(), finding.label)), line_,
-                                      finding.statement_code});
+      (void)spill_reference(
+          reference_spill_,
+          Reference{finding.label, here(label_column(line_buffer.data(), finding.label)), line_,
+                    finding.statement_code, silenced_here()});
       break;
     case FindingKind::kUnreachableStatement:
       add_classic(Code::TQ205, here(0), code_info(Code::TQ205).message, classic)
@@ -292,13 +385,12 @@ void Check::finding_of(const ::Finding& finding) {
           .related.push_back(domain_note(innermost()));
       break;
     case FindingKind::kOverlappedDomain:
-      add_classic(
-          Code::TQ301, here(0),
-          fill_message(code_info(Code::TQ301).message,
-                       {{"keyword", keyword_of(finding.statement_code)},
-                        {"domain", domain_words(innermost())},
-                        {"closer", closer_of(domains_[static_cast<size_t>(innermost())].type)}}),
-          classic)
+      add_classic(Code::TQ301, here(0),
+                  fill_message(code_info(Code::TQ301).message,
+                               {{"keyword", keyword_of(finding.statement_code)},
+                                {"domain", domain_words(innermost())},
+                                {"closer", closer_of(span_of(innermost()).type)}}),
+                  classic)
           .related.push_back(domain_note(innermost()));
       break;
     case FindingKind::kDomainUnderflow:
@@ -339,58 +431,164 @@ void Check::finding_of(const ::Finding& finding) {
   }
 }
 
+// The findings of the jumps of the next line that has any: to a label taviq lists
+// as undefined, or into a domain from outside it; in column order, without the
+// silenced ones. False when no reference is left.
+bool Check::reference_line(Spill& spill, const std::unordered_set<std::string>& undefined,
+                           std::vector<Finding>* found) {
+  found->clear();
+  while (found->empty()) {
+    if (!have_pending_ && !next_reference(spill, &pending_)) return false;
+    have_pending_ = false;
+    const uint32_t line = pending_.at.line;
+    for (;;) {
+      const Reference& reference = pending_;
+      const std::string name = name_text(reference.name);
+      const size_t before_count = found->size();
+      if (undefined.count(name) != 0) {
+        Finding finding;
+        finding.code = Code::TQ201;
+        finding.severity = code_info(Code::TQ201).severity;
+        finding.at = reference.at;
+        finding.message =
+            fill_message(code_info(Code::TQ201).message, {{"label", quoted_name(reference.name)}});
+        ::Finding listed_as{FindingKind::kUndefinedLabel};
+        listed_as.label = reference.name;
+        finding.classic = classic_text(FINDING_MESSAGE(listed_as));
+        found->push_back(std::move(finding));
+      } else if (const auto place = labels_.find(name);
+                 place != labels_.end() && place->second.domain != kNone) {
+        const DomainSpan& span = span_of(place->second.domain);
+        if (!(span.opened < reference.line && reference.line < span.closed)) {
+          Finding finding;
+          finding.code = Code::TQ204;
+          finding.severity = code_info(Code::TQ204).severity;
+          finding.at = reference.at;
+          finding.message = fill_message(code_info(Code::TQ204).message,
+                                         {{"keyword", keyword_of(reference.code)},
+                                          {"domain", domain_words(place->second.domain)},
+                                          {"label", quoted_name(reference.name)},
+                                          {"line", number_text(place->second.at.line)}});
+          finding.related.push_back(
+              Related{place->second.at, "label " + quoted_name(reference.name)});
+          finding.related.push_back(domain_note(place->second.domain));
+          found->push_back(std::move(finding));
+        }
+      }
+      if (found->size() > before_count && options_.suppress &&
+          (reference.silenced & (1u << static_cast<uint32_t>(found->back().code))) != 0) {
+        found->pop_back();
+      }
+      if (!next_reference(spill, &pending_)) break;
+      if (pending_.at.line != line) {
+        have_pending_ = true;
+        break;
+      }
+    }
+    std::stable_sort(found->begin(), found->end(), before);
+  }
+  return true;
+}
+
 // taviq's end-of-run listings as findings: each jump to a label it lists as
 // undefined, each domain still open at its opening line; and each jump into a
-// domain from outside it.
-void Check::end_of_file() {
+// domain from outside it. They go to out merged with the lines' findings, as one
+// stable sort by place of the lines' findings, the open domains and the jumps.
+void Check::end_of_file(FindingConsumer& out) {
   LineFindings listed;
   LIST_UNDEFINED_LABELS(listed);
   LIST_INCOMPLETE_DOMAINS(listed);  // innermost first; empties the stack
   std::unordered_set<std::string> undefined;
+  std::vector<Finding> unclosed;
   for (const ::Finding& finding : listed.findings) {
     const std::string classic = classic_text(FINDING_MESSAGE(finding));
     if (finding.kind == FindingKind::kUndefinedLabel) {
       undefined.insert(name_text(finding.label));
     } else if (finding.kind == FindingKind::kIncompleteDomain && !open_.empty()) {
-      const DomainSpan& span = domains_[static_cast<size_t>(open_.back())];
+      const DomainSpan span = span_of(open_.back());
       open_.pop_back();
-      add(Code::TQ304, span.at,
-          fill_message(code_info(Code::TQ304).message,
-                       {{"domain", domain_facts(finding.domain.type).listed},
-                        {"closer", closer_of(finding.domain.type)}}))
-          .classic = classic;
+      if (options_.suppress && (span.silenced & (1u << static_cast<uint32_t>(Code::TQ304))) != 0) {
+        continue;
+      }
+      Finding unclosed_domain;
+      unclosed_domain.code = Code::TQ304;
+      unclosed_domain.severity = code_info(Code::TQ304).severity;
+      unclosed_domain.at = span.at;
+      unclosed_domain.message = fill_message(code_info(Code::TQ304).message,
+                                             {{"domain", domain_facts(finding.domain.type).listed},
+                                              {"closer", closer_of(finding.domain.type)}});
+      unclosed_domain.classic = classic;
+      unclosed.push_back(std::move(unclosed_domain));
     }
   }
-  for (const Reference& reference : references_) {
-    const std::string name = name_text(reference.name);
-    if (undefined.count(name) != 0) {
-      ::Finding listed_as{FindingKind::kUndefinedLabel};
-      listed_as.label = reference.name;
-      add(Code::TQ201, reference.at,
-          fill_message(code_info(Code::TQ201).message, {{"label", quoted_name(reference.name)}}))
-          .classic = classic_text(FINDING_MESSAGE(listed_as));
-      continue;
-    }
-    const auto place = labels_.find(name);
-    if (place == labels_.end() || place->second.domain == kNone) continue;
-    const DomainSpan& span = domains_[static_cast<size_t>(place->second.domain)];
-    if (span.opened < reference.line && reference.line < span.closed) continue;
-    Finding& finding = add(Code::TQ204, reference.at,
-                           fill_message(code_info(Code::TQ204).message,
-                                        {{"keyword", keyword_of(reference.code)},
-                                         {"domain", domain_words(place->second.domain)},
-                                         {"label", quoted_name(reference.name)},
-                                         {"line", number_text(place->second.at.line)}}));
-    finding.related.push_back(Related{place->second.at, "label " + quoted_name(reference.name)});
-    finding.related.push_back(domain_note(place->second.domain));
+  std::stable_sort(unclosed.begin(), unclosed.end(), before);
+  if (!line_spill_.rewind() || !reference_spill_.rewind()) {
+    error_ = line_spill_.error() + reference_spill_.error();
+    return;
   }
+  Finding from_lines;
+  bool broken = false;
+  bool have_line = next_finding(line_spill_, &from_lines, &broken);
+  std::vector<Finding> jumps;
+  size_t jump_at = 0;
+  bool have_jumps = reference_line(reference_spill_, undefined, &jumps);
+  size_t unclosed_at = 0;
+  for (;;) {
+    const Finding* first = have_line ? &from_lines : nullptr;
+    int from = 0;
+    if (unclosed_at < unclosed.size() &&
+        (first == nullptr || before(unclosed[unclosed_at], *first))) {
+      first = &unclosed[unclosed_at];
+      from = 1;
+    }
+    if (have_jumps && (first == nullptr || before(jumps[jump_at], *first))) {
+      first = &jumps[jump_at];
+      from = 2;
+    }
+    if (first == nullptr) break;
+    out.take(*first);
+    if (from == 0) {
+      have_line = next_finding(line_spill_, &from_lines, &broken);
+    } else if (from == 1) {
+      ++unclosed_at;
+    } else if (++jump_at == jumps.size()) {
+      jump_at = 0;
+      have_jumps = reference_line(reference_spill_, undefined, &jumps);
+    }
+  }
+  if (broken) error_ = "a temporary file was damaged";
+  if (!line_spill_.error().empty()) error_ = line_spill_.error();
+  if (!reference_spill_.error().empty()) error_ = reference_spill_.error();
 }
 
 }  // namespace
 
+namespace {
+
+class Collect : public FindingConsumer {
+ public:
+  explicit Collect(std::vector<Finding>* findings) : findings_(findings) {}
+  void take(const Finding& finding) override { findings_->push_back(finding); }
+
+ private:
+  std::vector<Finding>* findings_;
+};
+
+}  // namespace
+
 CheckResult check_script(std::span<const uint8_t> source, const CheckOptions& options) {
-  Check check(source, options);
-  return check.run();
+  CheckResult result;
+  MemoryInput input(source);
+  Collect collect(&result.findings);
+  Check check(input, options, &result.line_starts);
+  result.error = check.run(collect);
+  if (!result.error.empty()) result.findings.clear();
+  return result;
+}
+
+std::string check_input(ByteInput& input, const CheckOptions& options, FindingConsumer& out) {
+  Check check(input, options, nullptr);
+  return check.run(out);
 }
 
 std::string_view line_text(std::span<const uint8_t> source, const CheckResult& result,

@@ -1,6 +1,7 @@
-// The findings core of taviq-check: one script, given as its bytes, checked by
-// taviq's own grammar table, engine and checks, with every finding as data. The
-// output formats (report.h) and the program (programs/taviq-check/main.cc) sit on top.
+// The findings core of taviq-check: one script, given as its bytes or read from an
+// input in pieces, checked by taviq's own grammar table, engine and checks, with
+// every finding as data. The output formats (report.h) and the program
+// (programs/taviq-check/main.cc) sit on top.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace checker {
 struct Position {
   uint32_t line = 0;
   uint32_t column = 0;
+  uint64_t line_offset = 0;  // where the line starts in the file, for showing it
 };
 
 // Another place that explains a finding, e.g. the first definition of a label.
@@ -45,7 +47,18 @@ struct CheckResult {
   std::vector<Finding> findings;  // by position; suppressed findings left out
   // Byte offset of each line's start (line 1 first), for showing a line.
   std::vector<uint32_t> line_starts;
+  // Why the script was not checked (a line too long); then there are no findings.
+  std::string error;
 };
+
+// Takes the findings of one check in their order.
+class FindingConsumer {
+ public:
+  virtual ~FindingConsumer() = default;
+  virtual void take(const Finding& finding) = 0;
+};
+
+class ByteInput;
 
 struct CheckOptions {
   // The file's name as the user gave it, used in the conversion command of TQ501.
@@ -60,6 +73,12 @@ struct CheckOptions {
 // Checks the script as a fresh taviq run would, line by line. Uses the compiler's
 // single static state, so one check runs at a time; writes nothing anywhere.
 CheckResult check_script(std::span<const uint8_t> source, const CheckOptions& options = {});
+
+// The same check on a script read in pieces, in memory that does not grow with the
+// script: the findings go to out, in order, once the whole script is read (those
+// that must wait for the end of the file wait in a temporary file). Gives why the
+// script could not be read whole (out then gets nothing), or "" when it was.
+std::string check_input(ByteInput& input, const CheckOptions& options, FindingConsumer& out);
 
 // The bytes of one line (1-based) without its line end; empty beyond the last.
 std::string_view line_text(std::span<const uint8_t> source, const CheckResult& result,

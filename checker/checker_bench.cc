@@ -56,7 +56,7 @@ double time_checker(size_t* findings) {
   const std::string text = bytes.str();
   file.source.assign(text.begin(), text.end());
   file.result = checker::check_script(file.source);
-  std::ostringstream out;
+  checker::StringOut out;
   checker::write_gcc(out, file, checker::GccStyle{});
   *findings = file.result.findings.size();
   return cpu_seconds() - start;

@@ -19,7 +19,8 @@ std::span<const uint8_t> bytes_of(const std::string& text) {
 
 // Each line the reader gives as "physical:text", pieces of a cut line included.
 std::string read_all(const std::string& source) {
-  checker::SourceReader reader(bytes_of(source));
+  checker::MemoryInput input(bytes_of(source));
+  checker::SourceReader reader(input);
   std::array<uint8_t, checker::kReaderLineChars + 1> text{};
   checker::ReaderLine where;
   std::string lines;
@@ -73,17 +74,18 @@ TEST(SourceReader, LongLinesAreCutAt256AsTaviqReadsThem) {
 
 TEST(SourceReader, ColumnsCountFileBytes) {
   const std::string source = "A\r\n\tN1 =\t+\r\n";
-  checker::SourceReader reader(bytes_of(source));
+  checker::MemoryInput input(bytes_of(source));
+  checker::SourceReader reader(input);
   std::array<uint8_t, checker::kReaderLineChars + 1> text{};
   checker::ReaderLine where;
   ASSERT_TRUE(reader.next(text, &where));
   ASSERT_TRUE(reader.next(text, &where));
-  const uint32_t start = reader.line_starts()[1];
-  EXPECT_EQ(checker::file_column(bytes_of(source), start, where, 0), 1u);   // the tab
-  EXPECT_EQ(checker::file_column(bytes_of(source), start, where, 7), 1u);   // inside it
-  EXPECT_EQ(checker::file_column(bytes_of(source), start, where, 8), 2u);   // N
-  EXPECT_EQ(checker::file_column(bytes_of(source), start, where, 16), 7u);  // +
-  EXPECT_EQ(checker::file_column(bytes_of(source), start, where, 17), 8u);  // past the end
+  EXPECT_EQ(where.line_offset, 3u);
+  EXPECT_EQ(checker::file_column(reader.line(), where, 0), 1u);   // the tab
+  EXPECT_EQ(checker::file_column(reader.line(), where, 7), 1u);   // inside it
+  EXPECT_EQ(checker::file_column(reader.line(), where, 8), 2u);   // N
+  EXPECT_EQ(checker::file_column(reader.line(), where, 16), 7u);  // +
+  EXPECT_EQ(checker::file_column(reader.line(), where, 17), 8u);  // past the end
 }
 
 TEST(Codes, IdsAndSeveritiesParse) {

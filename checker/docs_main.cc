@@ -39,11 +39,11 @@ void write_code(std::ostream& out, const checker::CodeInfo& info) {
   checker::CheckOptions options;
   options.display_name = file.name;
   file.result = checker::check_script(file.source, options);
-  std::ostringstream said;
+  checker::StringOut said;
   checker::write_gcc(said, file, checker::GccStyle{});
   out << "```\n" << info.example << "\n```\n\n";
   if (info.code == checker::Code::TQ501) out << "(written with LF line ends)\n\n";
-  out << "```\n$ taviq-check EXAMPLE.CMD\n" << said.str() << "```\n\n";
+  out << "```\n$ taviq-check EXAMPLE.CMD\n" << said.text() << "```\n\n";
 }
 
 void write_docs(std::ostream& out) {

@@ -1,55 +1,23 @@
-// The gcc form, the JSON document and the SARIF log, all from the same findings.
+// What the forms share: the names as each form writes them, the lines shown under
+// findings, a run held in memory given to a writer, and the whole documents.
 #include "checker/report.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "checker/report_parts.h"
+#include "checker/source_reader.h"
 
 namespace checker {
 
 namespace {
 
-constexpr const char* kBold = "\x1b[1m";
-constexpr const char* kReset = "\x1b[0m";
-constexpr const char* kGreen = "\x1b[1;32m";
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kCtrlZ = 26;
 
-const char* severity_colour(Severity severity) {
-  switch (severity) {
-    case Severity::kError:
-      return "\x1b[1;31m";
-    case Severity::kWarning:
-      return "\x1b[1;35m";
-    case Severity::kNote:
-      return "\x1b[1;36m";
-  }
-  return "";
-}
-
-void write_line_head(std::ostream& out, const std::string& file, Position at, Severity severity,
-                     const GccStyle& style) {
-  if (style.colour) out << kBold;
-  out << file << ':' << at.line << ':' << at.column << ':';
-  if (style.colour) out << kReset;
-  out << ' ';
-  if (style.colour) out << severity_colour(severity);
-  out << severity_name(severity) << ':';
-  if (style.colour) out << kReset;
-  out << ' ';
-}
-
-// The line as in the file and a caret under the column; the caret line copies the
-// tabs before the column so that it stands under the same character.
-void write_source(std::ostream& out, const FileReport& file, Position at, const GccStyle& style) {
-  const std::string_view text = line_text(file.source, file.result, at.line);
-  char number[16];
-  std::snprintf(number, sizeof number, "%5u", static_cast<unsigned>(at.line));
-  out << number << " | " << text << '\n';
-  out << "      | ";
-  for (uint32_t i = 0; i + 1 < at.column && i < text.size(); ++i)
-    out << (text[i] == '\t' ? '\t' : ' ');
-  if (style.colour) out << kGreen;
-  out << '^';
-  if (style.colour) out << kReset;
-  out << '\n';
-}
+bool ends_line(uint8_t ch) { return ch == kCr || ch == kLf || ch == kCtrlZ; }
 
 nlohmann::json position_json(Position at) {
   return nlohmann::json{{"line", at.line}, {"column", at.column}};
@@ -61,9 +29,64 @@ const char* sarif_level(Severity severity) {
                                           : "note";
 }
 
-// A relative or absolute host path as a URI reference: unreserved bytes and "/" as
-// they are, every other byte percent-encoded; an absolute path gets "file://".
-std::string path_uri(const std::string& path) {
+bool is_stdin(const std::string& name) { return name == kStdinName; }
+
+nlohmann::json sarif_location(const std::string& name, size_t artifact, Position at) {
+  nlohmann::json artifact_location{{"index", artifact}};
+  if (!is_stdin(name)) artifact_location["uri"] = path_uri(name);
+  return nlohmann::json{{"physicalLocation",
+                         {{"artifactLocation", artifact_location},
+                          {"region", {{"startLine", at.line}, {"startColumn", at.column}}}}}};
+}
+
+}  // namespace
+
+std::string_view MemoryLines::line_at(uint64_t offset) {
+  if (offset >= bytes_.size()) return {};
+  size_t end = static_cast<size_t>(offset);
+  while (end < bytes_.size() && end - offset < kMaxLineBytes && !ends_line(bytes_[end])) ++end;
+  return std::string_view(reinterpret_cast<const char*>(bytes_.data()) + offset, end - offset);
+}
+
+std::string_view FileLines::line_at(uint64_t offset) {
+  line_.clear();
+  char block[4096];
+  while (line_.size() < kMaxLineBytes) {
+    const ssize_t got =
+        ::pread(descriptor_, block, sizeof block, static_cast<off_t>(offset + line_.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size_t used = 0;
+    while (used < static_cast<size_t>(got) && !ends_line(static_cast<uint8_t>(block[used]))) ++used;
+    line_.append(block, std::min(used, kMaxLineBytes - line_.size()));
+    if (used < static_cast<size_t>(got)) break;
+  }
+  return line_;
+}
+
+std::string gcc_file_name(std::string_view name) {
+  std::string shown;
+  for (const char byte : name) {
+    const auto ch = static_cast<uint8_t>(byte);
+    static constexpr char kNamed[] = "abtnvfr";  // \a (7) to \r (13)
+    if (ch == '\\') {
+      shown += "\\\\";
+    } else if (ch >= 7 && ch <= 13) {
+      shown += '\\';
+      shown += kNamed[ch - 7];
+    } else if (ch < 0x20 || ch == 0x7F) {
+      shown += '\\';
+      shown += static_cast<char>('0' + (ch >> 6));
+      shown += static_cast<char>('0' + ((ch >> 3) & 7));
+      shown += static_cast<char>('0' + (ch & 7));
+    } else {
+      shown += byte;
+    }
+  }
+  return shown;
+}
+
+std::string path_uri(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = !path.empty() && path.front() == '/' ? "file://" : "";
   for (unsigned char ch : path) {
@@ -81,29 +104,117 @@ std::string path_uri(const std::string& path) {
   return uri;
 }
 
-bool is_stdin(const FileReport& file) { return file.name == "<stdin>"; }
-
-nlohmann::json sarif_location(const FileReport& file, size_t artifact, Position at) {
-  nlohmann::json artifact_location{{"index", artifact}};
-  if (!is_stdin(file)) artifact_location["uri"] = path_uri(file.name);
-  return nlohmann::json{{"physicalLocation",
-                         {{"artifactLocation", artifact_location},
-                          {"region", {{"startLine", at.line}, {"startColumn", at.column}}}}}};
+bool is_utf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    size_t length = 0;
+    uint32_t point = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      point = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      point = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      point = lead & 0x07u;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+    if (overlong || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
 }
 
-}  // namespace
-
-void write_gcc(std::ostream& out, const FileReport& file, const GccStyle& style) {
-  for (const Finding& finding : file.result.findings) {
-    write_line_head(out, file.name, finding.at, finding.severity, style);
-    out << finding.message << " [" << code_info(finding.code).id << "]\n";
-    if (style.show_source) write_source(out, file, finding.at, style);
-    for (const Related& related : finding.related) {
-      write_line_head(out, file.name, related.at, Severity::kNote, style);
-      out << related.message << '\n';
-      if (style.show_source) write_source(out, file, related.at, style);
+void write_report(ReportWriter& writer, std::span<const FileReport> files) {
+  for (const FileReport& file : files) {
+    MemoryLines lines(file.source);
+    const std::string& error = file.readable ? file.result.error : file.error;
+    writer.begin_file(file.name, error, &lines);
+    if (error.empty()) {
+      for (const Finding& finding : file.result.findings) writer.take(finding);
     }
+    writer.end_file();
   }
+  writer.end_run();
+}
+
+void write_gcc(TextOut& out, const FileReport& file, const GccStyle& style) {
+  const std::unique_ptr<ReportWriter> writer = gcc_writer(out, style);
+  write_report(*writer, {&file, 1});
+}
+
+nlohmann::json finding_json(const Finding& finding) {
+  nlohmann::json item{{"code", code_info(finding.code).id},
+                      {"severity", severity_name(finding.severity)},
+                      {"line", finding.at.line},
+                      {"column", finding.at.column},
+                      {"message", finding.message}};
+  nlohmann::json related = nlohmann::json::array();
+  for (const Related& place : finding.related) {
+    nlohmann::json note = position_json(place.at);
+    note["message"] = place.message;
+    related.push_back(note);
+  }
+  item["related"] = related;
+  return item;
+}
+
+nlohmann::json sarif_rules() {
+  nlohmann::json rules = nlohmann::json::array();
+  for (const CodeInfo& info : kCodes) {
+    rules.push_back({{"id", info.id},
+                     {"name", info.name},
+                     {"shortDescription", {{"text", info.summary}}},
+                     {"defaultConfiguration", {{"level", sarif_level(info.severity)}}}});
+  }
+  return rules;
+}
+
+nlohmann::json sarif_artifact(const std::string& name) {
+  nlohmann::json artifact = nlohmann::json::object();
+  if (is_stdin(name)) {
+    artifact["description"] = {{"text", "standard input"}};
+  } else {
+    artifact["location"] = {{"uri", path_uri(name)}};
+  }
+  return artifact;
+}
+
+nlohmann::json sarif_result(const std::string& name, size_t artifact, const Finding& finding) {
+  nlohmann::json result{
+      {"ruleId", code_info(finding.code).id},
+      {"ruleIndex", static_cast<size_t>(finding.code)},
+      {"level", sarif_level(finding.severity)},
+      {"message", {{"text", finding.message}}},
+      {"locations", nlohmann::json::array({sarif_location(name, artifact, finding.at)})}};
+  if (!finding.related.empty()) {
+    nlohmann::json related = nlohmann::json::array();
+    for (size_t i = 0; i < finding.related.size(); ++i) {
+      nlohmann::json place = sarif_location(name, artifact, finding.related[i].at);
+      place["id"] = i + 1;
+      place["message"] = {{"text", finding.related[i].message}};
+      related.push_back(place);
+    }
+    result["relatedLocations"] = related;
+  }
+  return result;
+}
+
+nlohmann::json sarif_notification(const std::string& name, const std::string& error) {
+  return {{"level", "error"}, {"message", {{"text", name + ": " + error}}}};
 }
 
 nlohmann::json json_report(std::span<const FileReport> files) {
@@ -112,27 +223,17 @@ nlohmann::json json_report(std::span<const FileReport> files) {
   size_t counts[3] = {0, 0, 0};
   for (const FileReport& file : files) {
     nlohmann::json entry{{"file", file.name}};
-    if (!file.readable) {
-      entry["error"] = file.error;
+    if (!is_utf8(file.name)) entry["uri"] = path_uri(file.name);
+    const std::string& error = file.readable ? file.result.error : file.error;
+    if (!error.empty()) {
+      entry["error"] = error;
       listed.push_back(entry);
       continue;
     }
     nlohmann::json findings = nlohmann::json::array();
     for (const Finding& finding : file.result.findings) {
       ++counts[static_cast<size_t>(finding.severity)];
-      nlohmann::json item{{"code", code_info(finding.code).id},
-                          {"severity", severity_name(finding.severity)},
-                          {"line", finding.at.line},
-                          {"column", finding.at.column},
-                          {"message", finding.message}};
-      nlohmann::json related = nlohmann::json::array();
-      for (const Related& place : finding.related) {
-        nlohmann::json note = position_json(place.at);
-        note["message"] = place.message;
-        related.push_back(note);
-      }
-      item["related"] = related;
-      findings.push_back(item);
+      findings.push_back(finding_json(finding));
     }
     entry["findings"] = findings;
     listed.push_back(entry);
@@ -143,54 +244,26 @@ nlohmann::json json_report(std::span<const FileReport> files) {
 }
 
 nlohmann::json sarif_report(std::span<const FileReport> files) {
-  nlohmann::json rules = nlohmann::json::array();
-  for (const CodeInfo& info : kCodes) {
-    rules.push_back({{"id", info.id},
-                     {"name", info.name},
-                     {"shortDescription", {{"text", info.summary}}},
-                     {"defaultConfiguration", {{"level", sarif_level(info.severity)}}}});
-  }
   nlohmann::json artifacts = nlohmann::json::array();
   nlohmann::json results = nlohmann::json::array();
   nlohmann::json notifications = nlohmann::json::array();
   for (size_t index = 0; index < files.size(); ++index) {
     const FileReport& file = files[index];
-    nlohmann::json artifact = nlohmann::json::object();
-    if (is_stdin(file)) {
-      artifact["description"] = {{"text", "standard input"}};
-    } else {
-      artifact["location"] = {{"uri", path_uri(file.name)}};
-    }
-    artifacts.push_back(artifact);
-    if (!file.readable) {
-      notifications.push_back(
-          {{"level", "error"}, {"message", {{"text", file.name + ": " + file.error}}}});
+    artifacts.push_back(sarif_artifact(file.name));
+    const std::string& error = file.readable ? file.result.error : file.error;
+    if (!error.empty()) {
+      notifications.push_back(sarif_notification(file.name, error));
       continue;
     }
     for (const Finding& finding : file.result.findings) {
-      nlohmann::json result{
-          {"ruleId", code_info(finding.code).id},
-          {"ruleIndex", static_cast<size_t>(finding.code)},
-          {"level", sarif_level(finding.severity)},
-          {"message", {{"text", finding.message}}},
-          {"locations", nlohmann::json::array({sarif_location(file, index, finding.at)})}};
-      if (!finding.related.empty()) {
-        nlohmann::json related = nlohmann::json::array();
-        for (size_t i = 0; i < finding.related.size(); ++i) {
-          nlohmann::json place = sarif_location(file, index, finding.related[i].at);
-          place["id"] = i + 1;
-          place["message"] = {{"text", finding.related[i].message}};
-          related.push_back(place);
-        }
-        result["relatedLocations"] = related;
-      }
-      results.push_back(result);
+      results.push_back(sarif_result(file.name, index, finding));
     }
   }
   nlohmann::json invocation{{"executionSuccessful", notifications.empty()}};
   if (!notifications.empty()) invocation["toolExecutionNotifications"] = notifications;
   nlohmann::json run{
-      {"tool", {{"driver", {{"name", kToolName}, {"version", kToolVersion}, {"rules", rules}}}}},
+      {"tool",
+       {{"driver", {{"name", kToolName}, {"version", kToolVersion}, {"rules", sarif_rules()}}}}},
       {"artifacts", artifacts},
       {"invocations", nlohmann::json::array({invocation})},
       {"results", results}};

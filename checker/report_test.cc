@@ -19,9 +19,9 @@ checker::FileReport report_of(const std::string& name, const std::string& script
 }
 
 std::string gcc_text(const checker::FileReport& file, checker::GccStyle style) {
-  std::ostringstream out;
+  checker::StringOut out;
   checker::write_gcc(out, file, style);
-  return out.str();
+  return out.text();
 }
 
 TEST(GccForm, OnATerminalTheLineAndACaretFollow) {

@@ -11,7 +11,7 @@ namespace {
 static_assert(kCodeCount <= 32, "the silenced codes of a line are one 32-bit mask");
 
 constexpr std::string_view kDirective = "taviq-check:";
-constexpr std::string_view kDisable = "disable=";
+constexpr std::string_view kDisable = "disable";
 
 bool starts_with_folded(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
@@ -29,21 +29,36 @@ void skip_blanks(std::string_view* text) {
 
 }  // namespace
 
-std::vector<std::string> Suppressions::read_comment(std::span<const uint8_t> asciiz_line,
-                                                    uint32_t line) {
-  std::vector<std::string> unknown;
+std::vector<CommentFault> Suppressions::read_comment(std::span<const uint8_t> asciiz_line,
+                                                     uint32_t line) {
+  std::vector<CommentFault> problems;
   size_t length = 0;
   while (length < asciiz_line.size() && asciiz_line[length] != 0) ++length;
   std::string_view text(reinterpret_cast<const char*>(asciiz_line.data()), length);
   skip_blanks(&text);
-  if (text.empty() || text.front() != '*') return unknown;
+  if (text.empty() || text.front() != '*') return problems;
   text.remove_prefix(1);
   skip_blanks(&text);
-  if (!starts_with_folded(text, kDirective)) return unknown;
+  if (!starts_with_folded(text, kDirective)) return problems;
   text.remove_prefix(kDirective.size());
   skip_blanks(&text);
-  if (!starts_with_folded(text, kDisable)) return unknown;
+  // "disable", blanks, "=", blanks, then the list.
+  if (!starts_with_folded(text, kDisable)) {
+    problems.push_back(CommentFault{true, ""});
+    return problems;
+  }
   text.remove_prefix(kDisable.size());
+  skip_blanks(&text);
+  if (text.empty() || text.front() != '=') {
+    problems.push_back(CommentFault{true, ""});
+    return problems;
+  }
+  text.remove_prefix(1);
+  skip_blanks(&text);
+  if (text.empty() || text.front() == ',') {
+    problems.push_back(CommentFault{true, ""});
+    return problems;
+  }
   uint32_t mask = 0;
   // Codes split by commas; the list ends at the first blank after a code.
   for (;;) {
@@ -54,7 +69,7 @@ std::vector<std::string> Suppressions::read_comment(std::span<const uint8_t> asc
       if (const std::optional<Code> code = parse_code(word)) {
         mask |= 1u << static_cast<uint32_t>(*code);
       } else {
-        unknown.emplace_back(word);
+        problems.push_back(CommentFault{false, std::string(word)});
       }
     }
     if (end == std::string_view::npos) break;
@@ -63,23 +78,17 @@ std::vector<std::string> Suppressions::read_comment(std::span<const uint8_t> asc
     if (text.empty() || text.front() != ',') break;
     text.remove_prefix(1);
   }
-  if (mask != 0) silenced_[line + 1] |= mask;
-  return unknown;
+  if (mask != 0 && line < UINT32_MAX) silenced_[line + 1] |= mask;
+  return problems;
 }
 
-std::vector<Finding> Suppressions::apply(std::vector<Finding> findings) const {
-  if (silenced_.empty()) return findings;
-  std::vector<Finding> kept;
-  kept.reserve(findings.size());
-  for (Finding& finding : findings) {
-    const auto entry = silenced_.find(finding.at.line);
-    if (entry != silenced_.end() &&
-        (entry->second & (1u << static_cast<uint32_t>(finding.code))) != 0) {
-      continue;
-    }
-    kept.push_back(std::move(finding));
-  }
-  return kept;
+uint32_t Suppressions::mask_of(uint32_t line) const {
+  const auto entry = silenced_.find(line);
+  return entry == silenced_.end() ? 0 : entry->second;
+}
+
+void Suppressions::forget_before(uint32_t line) {
+  silenced_.erase(silenced_.begin(), silenced_.lower_bound(line));
 }
 
 }  // namespace checker

@@ -170,7 +170,9 @@ inline constexpr FindingEntry kFindingTable[] = {
      {}, nullptr},
     {FindingCode::TQ503, "TQ503", FindingSeverity::kWarning, "unknown-disable-code",
      "A taviq-check comment names a code that does not exist.",
-     "unknown code {code} in a taviq-check comment", nullptr,
+     "unknown code {code} in a taviq-check comment",
+     "malformed taviq-check comment: write \"disable=\" and the codes, as in \"* taviq-check: "
+     "disable=TQ201,TQ205\"",
      "* taviq-check: disable=TQ999\nMESSAGE \"hello\"",
      {}, nullptr},
     {FindingCode::TQ901, "TQ901", FindingSeverity::kWarning, "malformed-token-vector",

@@ -3,19 +3,21 @@
 // input); exit 0 when nothing at or above the severity was found, 1 when something
 // was, 2 when a file could not be read or the command line is wrong.
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <sstream>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "checker/checker.h"
 #include "checker/report.h"
+#include "checker/source_reader.h"
 #include "checker/usage.h"
 #include "library/version.h"
 #include "lsp/checker_link.h"
@@ -32,39 +34,100 @@ enum class Format { kGcc, kJson, kSarif };
   std::exit(2);
 }
 
-// The whole file, or false with the reason it could not be read.
-bool read_all(std::FILE* file, std::vector<uint8_t>* bytes, std::string* error) {
-  std::array<uint8_t, 65536> block{};
-  for (;;) {
-    const size_t got = std::fread(block.data(), 1, block.size(), file);
-    bytes->insert(bytes->end(), block.begin(), block.begin() + static_cast<long>(got));
-    if (got < block.size()) break;
+// The input copied, as it is read, into a temporary file, from which the lines shown
+// under findings are read again (standard input cannot be read twice).
+class CopiedInput : public checker::ByteInput {
+ public:
+  CopiedInput(checker::ByteInput& input, int copy) : input_(input), copy_(copy) {}
+  long read(std::span<uint8_t> into, std::string* error) override {
+    const long got = input_.read(into, error);
+    for (long done = 0; got > 0 && done < got;) {
+      const ssize_t wrote = ::write(copy_, into.data() + done, static_cast<size_t>(got - done));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        *error = std::string("copying the input to a temporary file: ") + std::strerror(errno);
+        return -1;
+      }
+      done += wrote;
+    }
+    return got;
   }
-  if (std::ferror(file)) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  return true;
-}
 
-checker::FileReport check_file(const std::string& argument) {
-  checker::FileReport file;
+ private:
+  checker::ByteInput& input_;
+  int copy_;
+};
+
+// A file's findings at or above the severity to the writer, the file begun at the
+// first of them.
+class FileFindings : public checker::FindingConsumer {
+ public:
+  FileFindings(checker::ReportWriter& writer, checker::Severity level, const std::string& name,
+               checker::LineSource* lines)
+      : writer_(writer), level_(level), name_(name), lines_(lines) {}
+  void take(const checker::Finding& finding) override {
+    if (finding.severity > level_) return;
+    begin("");
+    found_ = true;
+    writer_.take(finding);
+  }
+  void begin(const std::string& error) {
+    if (begun_) return;
+    begun_ = true;
+    writer_.begin_file(name_, error, lines_);
+  }
+  [[nodiscard]] bool found() const { return found_; }
+
+ private:
+  checker::ReportWriter& writer_;
+  checker::Severity level_;
+  const std::string& name_;
+  checker::LineSource* lines_;
+  bool begun_ = false;
+  bool found_ = false;
+};
+
+struct FileOutcome {
+  bool found = false;
+  std::string error;  // why it was not checked whole
+};
+
+FileOutcome check_file(const std::string& argument, const std::string& name,
+                       checker::ReportWriter& writer, checker::Severity level, bool show_source) {
+  FileOutcome outcome;
   const bool from_stdin = argument == "-";
-  file.name = from_stdin ? "<stdin>" : argument;
   std::FILE* handle = from_stdin ? stdin : std::fopen(argument.c_str(), "rb");
   if (handle == nullptr) {
-    file.readable = false;
-    file.error = std::strerror(errno);
-    return file;
+    outcome.error = std::strerror(errno);
+    writer.begin_file(name, outcome.error, nullptr);
+    writer.end_file();
+    return outcome;
   }
-  errno = 0;
-  file.readable = read_all(handle, &file.source, &file.error);
-  if (!from_stdin) std::fclose(handle);
-  if (!file.readable) return file;
+  checker::FileInput file(handle);
+  checker::ByteInput* input = &file;
+  std::unique_ptr<checker::FileLines> lines;
+  std::unique_ptr<CopiedInput> copied;
+  std::FILE* copy = nullptr;
+  struct stat status {};
+  if (show_source) {
+    if (::fstat(fileno(handle), &status) == 0 && S_ISREG(status.st_mode)) {
+      lines = std::make_unique<checker::FileLines>(fileno(handle));
+    } else if ((copy = std::tmpfile()) != nullptr) {
+      copied = std::make_unique<CopiedInput>(file, fileno(copy));
+      input = copied.get();
+      lines = std::make_unique<checker::FileLines>(fileno(copy));
+    }
+  }
   checker::CheckOptions options;
   options.display_name = from_stdin ? std::string_view("FILE") : std::string_view(argument);
-  file.result = checker::check_script(file.source, options);
-  return file;
+  FileFindings findings(writer, level, name, lines.get());
+  outcome.error = checker::check_input(*input, options, findings);
+  findings.begin(outcome.error);
+  writer.end_file();
+  outcome.found = findings.found();
+  if (copy != nullptr) std::fclose(copy);
+  if (!from_stdin) std::fclose(handle);
+  return outcome;
 }
 
 }  // namespace
@@ -118,32 +181,36 @@ int main(int argc, char** argv) {
   const bool terminal = isatty(STDERR_FILENO) == 1;
   const char* no_colour = std::getenv("NO_COLOR");
   const checker::GccStyle style{terminal, terminal && (no_colour == nullptr || *no_colour == 0)};
+  // The gcc form goes to standard error, in blocks rather than a write a finding.
+  static char error_buffer[65536];
+  std::setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
+  std::vector<std::string> names;
+  for (int i = optind; i < argc; ++i) {
+    names.emplace_back(std::strcmp(argv[i], "-") == 0 ? checker::kStdinName : argv[i]);
+  }
+  checker::FileOut out(format == Format::kGcc ? stderr : stdout);
+  const std::unique_ptr<checker::ReportWriter> writer =
+      format == Format::kGcc    ? checker::gcc_writer(out, style)
+      : format == Format::kJson ? checker::json_writer(out)
+                                : checker::sarif_writer(out, names);
   bool trouble = false;
   bool found = false;
-  std::vector<checker::FileReport> files;
   for (int i = optind; i < argc; ++i) {
-    checker::FileReport file = check_file(argv[i]);
-    std::erase_if(file.result.findings,
-                  [level](const checker::Finding& finding) { return finding.severity > level; });
-    found = found || !file.result.findings.empty();
-    if (!file.readable) {
+    const std::string& name = names[static_cast<size_t>(i - optind)];
+    const FileOutcome outcome = check_file(argv[i], name, *writer, level, style.show_source);
+    found = found || outcome.found;
+    if (!outcome.error.empty()) {
       trouble = true;
-      std::fprintf(stderr, "taviq-check: %s: %s\n", file.name.c_str(), file.error.c_str());
-    }
-    if (format == Format::kGcc) {
-      std::ostringstream text;
-      checker::write_gcc(text, file, style);
-      std::fputs(text.str().c_str(), stderr);
-    } else {
-      file.source.clear();
-      file.source.shrink_to_fit();
-      files.push_back(std::move(file));
+      std::fprintf(stderr, "taviq-check: %s: %s\n", checker::gcc_file_name(name).c_str(),
+                   outcome.error.c_str());
     }
   }
-  if (format != Format::kGcc) {
-    const std::string text = checker::json_text(
-        format == Format::kJson ? checker::json_report(files) : checker::sarif_report(files));
-    std::fwrite(text.data(), 1, text.size(), stdout);
+  writer->end_run();
+  std::fflush(stderr);
+  if (!writer->error().empty()) {
+    std::fprintf(stderr, "taviq-check: %s\n", writer->error().c_str());
+    std::fflush(stderr);
+    return 2;
   }
   if (std::fflush(stdout) != 0) return 2;
   return trouble ? 2 : found ? 1 : 0;
