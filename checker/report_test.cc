@@ -1,12 +1,14 @@
 // The output formats on their own: the gcc form as a terminal gets it (source line,
-// caret under the right character, colour), and JSON text from bytes that are not
-// UTF-8.
+// caret under the right character, colour, control bytes shown), names as each form
+// writes them, and the streaming writers against the whole documents.
 #include "checker/report.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+
+#include "checker/source_reader.h"
 
 namespace {
 
@@ -55,6 +57,134 @@ TEST(GccForm, ColourMarksPlaceSeverityAndCaret) {
   // Without a terminal: the bare form, whatever the colour flag says of it.
   EXPECT_EQ(gcc_text(file, {false, false}),
             "T.CMD:1:1: error: syntax error: unexpected '!' [TQ101]\n");
+}
+
+// A name's control bytes and backslashes as C escapes, so that a finding is one line
+// whatever the name; other bytes as they are.
+TEST(GccForm, NamesAreEscapedAsInC) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain", "A.CMD", "A.CMD"},
+      {"newline", "a\nb.CMD", "a\\nb.CMD"},
+      {"CR and tab", "a\r\tb", "a\\r\\tb"},
+      {"bell and form feed", "\a\f", "\\a\\f"},
+      {"escape", "\x1b[31m", "\\033[31m"},
+      {"other control bytes", std::string("\x01\x1f\x00", 3), "\\001\\037\\000"},
+      {"DEL", "a\x7f", "a\\177"},
+      {"backslash", "a\\n", "a\\\\n"},
+      {"UTF-8 and Latin-1 bytes", "caf\xc3\xa9\xe9", "caf\xc3\xa9\xe9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checker::gcc_file_name(c.file), c.shown);
+    const checker::FileReport file = report_of(c.file, "!\r\n");
+    EXPECT_EQ(gcc_text(file, {false, false}),
+              c.shown + ":1:1: error: syntax error: unexpected '!' [TQ101]\n");
+  }
+}
+
+// On a terminal the line is shown with its control bytes made visible, never raw,
+// and the caret still stands under the character the column names.
+TEST(GccForm, OnATerminalControlBytesAreShownNotSent) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"escape sequence", "MESSAGE \"\x1b[2J\" world\r\n",
+       "T.CMD:1:15: error: syntax error: unexpected 'world' [TQ101]\n"
+       "    1 | MESSAGE \"^[[2J\" world\n"
+       "      |                ^\n"},
+      {"DEL and a bell before a tab", "MESSAGE \"\x7f\a\" \tworld\r\n",
+       "T.CMD:1:13: error: syntax error: unexpected 'world' [TQ101]\n"
+       "    1 | MESSAGE \"^?^G\" \tworld\n"
+       "      |               ^\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(gcc_text(report_of("T.CMD", c.script), {true, false}), c.shown);
+  }
+}
+
+// Two names that differ only in bytes that are not UTF-8 read alike once replaced;
+// each such name also gets its URI, which keeps the bytes apart.
+TEST(JsonForm, NamesThatAreNotUtf8KeepTheirBytesInAUri) {
+  const checker::FileReport files[] = {report_of("caf\xe9.CMD", "!\r\n"),
+                                       report_of("caf\xe8.CMD", "!\r\n"),
+                                       report_of("caf\xc3\xa9.CMD", "!\r\n")};
+  const nlohmann::json document =
+      nlohmann::json::parse(checker::json_text(checker::json_report(files)));
+  EXPECT_EQ(document["files"][0]["uri"], "caf%E9.CMD");
+  EXPECT_EQ(document["files"][1]["uri"], "caf%E8.CMD");
+  EXPECT_EQ(document["files"][0]["file"], document["files"][1]["file"]);  // both replaced
+  EXPECT_FALSE(document["files"][2].contains("uri"));  // valid UTF-8: the name says it all
+}
+
+TEST(JsonForm, Utf8IsTold) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"ASCII", "A.CMD", true},
+      {"two bytes", "\xc3\xa9", true},
+      {"three bytes", "\xe2\x82\xac", true},
+      {"four bytes", "\xf0\x9f\x98\x80", true},
+      {"a Latin-1 byte", "\xe9", false},
+      {"cut short", "\xe2\x82", false},
+      {"overlong", "\xc0\xaf", false},
+      {"overlong three bytes", "\xe0\x80\xaf", false},
+      {"a surrogate", "\xed\xa0\x80", false},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", false},
+      {"a lone continuation byte", "\x80", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checker::is_utf8(c.text), c.utf8);
+  }
+}
+
+// The writers write as they go what the whole documents hold, byte for byte: runs
+// of several files, a file that could not be read, standard input, names that are
+// not UTF-8, no finding at all, and enough findings to leave memory for the spill.
+TEST(StreamedForms, GiveTheBytesOfTheWholeDocument) {
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "S1 = S30\r\nGOSUB NOWHERE\r\nDO\r\n";
+  checker::FileReport unreadable;
+  unreadable.name = "GONE.CMD";
+  unreadable.readable = false;
+  unreadable.error = "No such file or directory";
+  struct Case {
+    const char* name;
+    std::vector<checker::FileReport> files;
+  };
+  const Case cases[] = {
+      {"one clean file", {report_of("A.CMD", "MESSAGE \"hi\"\r\n")}},
+      {"related places",
+       {report_of("B.CMD", "GOTO INSIDE\r\nWHILE N1 LT 3\r\nINSIDE:\r\nENDWHILE\r\nA:\r\nA:\r\n")}},
+      {"several files, one unreadable, standard input",
+       {report_of("A.CMD", "!\r\n"), unreadable, report_of(checker::kStdinName, "ENDIF\r\n")}},
+      {"names that are not UTF-8", {report_of("caf\xe9.CMD", "!\r\n"), report_of("a\nb", "!\n")}},
+      {"a line too long", {report_of("LONG.CMD", std::string(checker::kMaxLineBytes + 1, 'x'))}},
+      {"many findings", {report_of("MANY.CMD", many)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> names;
+    for (const checker::FileReport& file : c.files) names.push_back(file.name);
+    checker::StringOut json;
+    checker::write_report(*checker::json_writer(json), c.files);
+    EXPECT_EQ(json.text(), checker::json_text(checker::json_report(c.files)));
+    checker::StringOut sarif;
+    checker::write_report(*checker::sarif_writer(sarif, names), c.files);
+    EXPECT_EQ(sarif.text(), checker::json_text(checker::sarif_report(c.files)));
+  }
 }
 
 TEST(JsonForm, NamesThatAreNotUtf8AreReplacedNotFatal) {
