@@ -76,6 +76,10 @@ for my $path (@scripts) {
   seed('fuzz_check_script', $script) if length($script) <= 4096;
   # The formatter: indent 4 in each keyword style, indent 0 and 8 in the full one.
   seed('fuzz_format', chr($_) . $script) for (4, 13, 22, 0, 8);
+  # The forms as written: a name of 5 bytes, blocks of 1 and of 256 bytes.
+  if (length($script) <= 4000) {
+    seed('fuzz_check_output', "\x05A.CMD" . chr($_) . $script) for (0, 255);
+  }
   for my $line (split /\r\n|\r|\n/, $script) {
     seed('fuzz_parse_statement', $line) if length($line) <= 256;
   }

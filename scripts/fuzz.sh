@@ -18,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$findings"
 # The script language's words help the targets that read scripts.
-dict() { case "$1" in fuzz_parse_statement|fuzz_taviq_run|fuzz_check_script) echo "-dict=$build/fuzz/corpus/script.dict" ;; esac; }
+dict() { case "$1" in fuzz_parse_statement|fuzz_taviq_run|fuzz_check_script|fuzz_check_output) echo "-dict=$build/fuzz/corpus/script.dict" ;; esac; }
 max_len() { case "$1" in fuzz_parse_statement) echo 256 ;; fuzz_fname_cda32) echo 300 ;; fuzz_read_exceptions|fuzz_lsp|fuzz_voice_decoder) echo 16384 ;; *) echo 4096 ;; esac; }
 # Every target the build made (zsay's normaliser only where the voice driver was built).
 targets=$(cd "$build/bin" && ls fuzz_* | sort)
