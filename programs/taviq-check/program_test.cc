@@ -120,8 +120,10 @@ TEST_P(CheckCase, GivesItsExpectedOutput) {
 }
 
 // The program on a terminal: its output as the terminal shows it, line ends as
-// "\n" again. NO_COLOR set to `no_colour` unless it is null.
-std::string on_terminal(const fs::path& folder, const char* script, const char* no_colour) {
+// "\n" again. NO_COLOR set to `no_colour` unless it is null. With `piped`, the
+// script comes through a pipe on standard input ("-"), which cannot be read twice.
+std::string on_terminal(const fs::path& folder, const char* script, const char* no_colour,
+                        bool piped = false) {
   int master = -1;
   const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
   if (child == 0) {
@@ -131,7 +133,13 @@ std::string on_terminal(const fs::path& folder, const char* script, const char* 
     } else {
       setenv("NO_COLOR", no_colour, 1);
     }
-    execl(TAVIQ_CHECK_PROGRAM, TAVIQ_CHECK_PROGRAM, script, static_cast<char*>(nullptr));
+    if (piped) {
+      const std::string command =
+          "cat " + quoted(script) + " | " + quoted(TAVIQ_CHECK_PROGRAM) + " -";
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    } else {
+      execl(TAVIQ_CHECK_PROGRAM, TAVIQ_CHECK_PROGRAM, script, static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   std::string shown;
@@ -161,6 +169,20 @@ TEST(Terminal, ShowsTheLineAndACaretInColourUnlessNoColor) {
   EXPECT_NE(coloured.find("\x1b[1;31merror:\x1b[0m"), std::string::npos);
   // An empty NO_COLOR counts as unset.
   EXPECT_NE(on_terminal(folder, "VARS.CMD", "").find("\x1b["), std::string::npos);
+}
+
+// The lines shown under the findings are read again after the whole file: from the
+// file itself, or from the copy kept of a pipe.
+TEST(Terminal, ShowsTheLinesOfAPipeToo) {
+  const fs::path folder = kCases / "labels";
+  const std::string from_file = on_terminal(folder, "LABELS.CMD", "1");
+  const std::string from_pipe = on_terminal(folder, "LABELS.CMD", "1", true);
+  ASSERT_NE(from_file.find(" | "), std::string::npos);
+  std::string renamed = from_file;
+  for (size_t at = 0; (at = renamed.find("LABELS.CMD:", at)) != std::string::npos;) {
+    renamed.replace(at, 11, "<stdin>:");
+  }
+  EXPECT_EQ(from_pipe, renamed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckCase, testing::ValuesIn(case_names()),
