@@ -354,6 +354,10 @@ TEST(CheckScript, FindingsSayExactlyThis) {
        "it's.CMD:1:3: warning: line ends with LF alone: the DOS host reads such a file as one "
        "line; convert it with sed -i 's/\\r*$/\\r/' 'it'\\''s.CMD' [TQ501]\n"},
   };
+  cases.push_back({"a name with a newline and a quote", "a\nb's\x1b", "A:\n",
+                   "a\\nb's\\033:1:3: warning: line ends with LF alone: the DOS host reads such a "
+                   "file as one line; convert it with sed -i 's/\\r*$/\\r/' $'a\\nb\\'s\\033' "
+                   "[TQ501]\n"});
   for (const auto& [code, want] : kExampleFindings) {
     const checker::CodeInfo& info = checker::code_info(*checker::parse_code(code));
     cases.push_back({info.id, "EXAMPLE.CMD", checker::example_script(info), want});

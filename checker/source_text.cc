@@ -112,6 +112,33 @@ std::string shell_word(std::string_view word) {
     plain = plain && safe;
   }
   if (plain && word.front() != '-') return std::string(word);
+  bool control = false;
+  for (const char ch : word) control = control || static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F;
+  if (control) {
+    // $'...' with C escapes, so that the word stays on one line of the message.
+    std::string quoted = "$'";
+    for (const char byte : word) {
+      const auto ch = static_cast<uint8_t>(byte);
+      if (ch == '\\' || ch == '\'') {
+        quoted += '\\';
+        quoted += byte;
+      } else if (ch == '\n') {
+        quoted += "\\n";
+      } else if (ch == '\t') {
+        quoted += "\\t";
+      } else if (ch == '\r') {
+        quoted += "\\r";
+      } else if (ch < 0x20 || ch == 0x7F) {
+        quoted += '\\';
+        quoted += static_cast<char>('0' + (ch >> 6));
+        quoted += static_cast<char>('0' + ((ch >> 3) & 7));
+        quoted += static_cast<char>('0' + (ch & 7));
+      } else {
+        quoted += byte;
+      }
+    }
+    return quoted + "'";
+  }
   std::string quoted = "'";
   for (char ch : word) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return quoted + "'";

@@ -24,7 +24,8 @@ namespace checker {
 [[nodiscard]] std::string unexpected_text(const uint8_t* asciiz_line, uint16_t position, bool cut);
 
 // The word as one shell word: as it is when it needs no quoting, else in single
-// quotes.
+// quotes; a word with control bytes as $'...' with C escapes, which keeps it on one
+// line.
 [[nodiscard]] std::string shell_word(std::string_view word);
 
 }  // namespace checker
