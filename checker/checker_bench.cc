@@ -2,7 +2,9 @@
 // lines, in one run, best of nine each in processor time; prints lines per second
 // of both and their ratio. taviq reads the file and writes the stripped script;
 // taviq-check reads the file, checks it and formats its findings in the gcc form,
-// as the program does.
+// as the program does. Then the streamed check (read in blocks, findings through the
+// spill stores) on that script and on one of ten times its size, lines per second of
+// each: a script of any size goes at the same rate.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,12 +12,14 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "checker/checker.h"
 #include "checker/report.h"
+#include "checker/source_reader.h"
 #include "compiler/bench_script.h"
 #include "compiler/taviq.h"
 #include "library/host_posix.h"
@@ -62,6 +66,29 @@ double time_checker(size_t* findings) {
   return cpu_seconds() - start;
 }
 
+// Discards the text, as /dev/null would.
+class NoText : public checker::TextOut {
+ public:
+  void write(std::string_view) override {}
+};
+
+// The streamed check of a file through the gcc writer.
+double time_streamed(const char* path) {
+  const double start = cpu_seconds();
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return 0;
+  checker::FileInput input(file);
+  NoText nowhere;
+  const std::unique_ptr<checker::ReportWriter> writer =
+      checker::gcc_writer(nowhere, checker::GccStyle{});
+  writer->begin_file(path, "", nullptr);
+  (void)checker::check_input(input, checker::CheckOptions{}, *writer);
+  writer->end_file();
+  writer->end_run();
+  std::fclose(file);
+  return cpu_seconds() - start;
+}
+
 }  // namespace
 
 int main() {
@@ -86,6 +113,23 @@ int main() {
               lines / checker_best, findings);
   std::printf("taviq-check / taviq /S: %.2f times the lines per second\n",
               taviq_best / checker_best);
+  {
+    std::ifstream in("BENCH.CMD", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::ofstream big("BIG.CMD", std::ios::binary);
+    for (int copy = 0; copy < 10; ++copy) big << bytes.str();
+  }
+  double small_best = 1e9;
+  double big_best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    small_best = std::min(small_best, time_streamed("BENCH.CMD"));
+    big_best = std::min(big_best, time_streamed("BIG.CMD"));
+  }
+  std::printf("streamed       %10.3f %12.0f   (%u lines)\n", small_best, lines / small_best, lines);
+  std::printf("streamed x10   %10.3f %12.0f   (%u lines)\n", big_best, 10.0 * lines / big_best,
+              10 * lines);
+  std::remove("BIG.CMD");
   std::remove("BENCH.CMD");
   std::remove("OUT.SCR");
   if (chdir("/") != 0) return 1;
