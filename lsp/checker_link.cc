@@ -24,7 +24,9 @@ void place(std::span<const uint8_t> source, const checker::CheckResult& result,
   *begin = std::min<size_t>(at.column == 0 ? 0 : at.column - 1, text.size());
   *end = *begin;
   while (*end < text.size() && is_word_char(text[*end])) ++*end;
+  // A place on no word is its one character; at the line's end, the last one.
   if (*end == *begin && *end < text.size()) ++*end;
+  if (*end == *begin && *begin > 0) --*begin;
 }
 
 }  // namespace

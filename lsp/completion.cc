@@ -6,6 +6,7 @@
 
 #include "grammar/statements.h"
 #include "lsp/context.h"
+#include "lsp/snippet.h"
 #include "lsp/words.h"
 
 namespace lsp {
@@ -20,6 +21,7 @@ constexpr int kItemProperty = 10;
 constexpr int kItemValue = 12;
 constexpr int kItemColor = 16;
 constexpr int kItemReference = 18;
+constexpr int kSnippetFormat = 2;
 
 json completion_item(const std::string& label, int kind, const std::string& detail,
                      const std::string& documentation) {
@@ -27,6 +29,24 @@ json completion_item(const std::string& label, int kind, const std::string& deta
   if (!detail.empty()) item["detail"] = detail;
   if (!documentation.empty())
     item["documentation"] = {{"kind", "markdown"}, {"value", documentation}};
+  return item;
+}
+
+// A statement or SET option: its full spelling inserted (with its operands as a
+// snippet where the client takes them), the four-letter form and the operands in the
+// detail.
+json keyword_item(const KeywordEntry& e, int kind, bool snippets) {
+  const std::string& spelling = e.spelling.empty() ? e.keyword : e.spelling;
+  std::string detail = e.keyword;
+  if (!e.detail.empty()) detail += " " + e.detail;
+  json item = completion_item(spelling, kind, detail, e.documentation);
+  item["filterText"] = spelling;
+  if (snippets && !e.detail.empty()) {
+    item["insertText"] = operand_snippet(spelling, e.detail);
+    item["insertTextFormat"] = kSnippetFormat;
+  } else {
+    item["insertText"] = spelling;
+  }
   return item;
 }
 
@@ -49,7 +69,7 @@ json completion(Context& context, const json& params) {
     std::set<std::string> seen;  // IF and ELSE have a second code for their one-line form
     for (const auto& [code, e] : facts.statements) {
       if (!seen.insert(e.keyword).second) continue;
-      items.push_back(completion_item(e.keyword, kItemKeyword, e.detail, e.documentation));
+      items.push_back(keyword_item(e, kItemKeyword, context.snippets));
     }
     return items;
   }
@@ -66,7 +86,7 @@ json completion(Context& context, const json& params) {
   if (code == kSet) {
     if (complete == 1) {
       for (const auto& [sub, e] : facts.set_options) {
-        items.push_back(completion_item(e.keyword, kItemProperty, e.detail, e.documentation));
+        items.push_back(keyword_item(e, kItemProperty, context.snippets));
       }
       return items;
     }

@@ -27,6 +27,7 @@ struct Context {
   bool initialized = false;  // initialize was answered
   bool shutdown = false;     // shutdown was answered: only exit is served
   bool exited = false;       // exit came: the server stops
+  bool snippets = false;     // the client takes completion snippets
 };
 
 }  // namespace lsp

@@ -2,6 +2,8 @@
 // the checker's findings on the whole text, published once input goes quiet.
 #include "lsp/documents.h"
 
+#include "checker/codes.h"
+#include "checker/explanation_link.h"
 #include "lsp/protocol.h"
 
 namespace lsp {
@@ -26,6 +28,9 @@ void publish(Context& context, const std::string& uri, Document& doc) {
               {"source", "taviq-check"},
               {"message", f.message}};
     if (!f.code.empty()) d["code"] = f.code;
+    if (const auto code = checker::parse_code(f.code)) {
+      d["codeDescription"] = {{"href", checker::explanation_uri(checker::code_info(*code))}};
+    }
     if (!f.related.empty()) {
       json related = json::array();
       for (const Related& r : f.related) {

@@ -44,13 +44,13 @@ const LanguageFacts& language_facts() {
     LanguageFacts f;
     for (const StatementFacts& s : kStatementCatalogue) {
       if (*s.keyword == '\0') continue;
-      f.statements[s.code] = {s.keyword, operands_of(s.operands), s.description};
+      f.statements[s.code] = {s.keyword, s.spelling, operands_of(s.operands), s.description};
       if (std::string_view(s.operands).find("colour") != std::string_view::npos) {
         f.colour_statements.push_back(s.code);
       }
     }
     for (const SetOptionFacts& o : kSetOptionCatalogue) {
-      f.set_options[o.sub_code] = {o.keyword, operands_of(o.operands), o.description};
+      f.set_options[o.sub_code] = {o.keyword, o.spelling, operands_of(o.operands), o.description};
       std::vector<std::string> values = listed_values(o.operands);
       if (!values.empty()) f.option_values[o.sub_code] = std::move(values);
     }

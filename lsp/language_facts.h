@@ -12,7 +12,8 @@ namespace lsp {
 // The statements and SET options with their operand forms and descriptions, the
 // values an option takes, the colour names.
 struct KeywordEntry {
-  std::string keyword;
+  std::string keyword;        // as the grammar matches it: "MESS"
+  std::string spelling;       // in full, as scripts are written: "MESSAGE"
   std::string detail;         // operand forms
   std::string documentation;  // Markdown
 };

@@ -8,8 +8,15 @@ namespace lsp {
 
 using nlohmann::json;
 
-json initialize(Context& context, const json&) {
+json initialize(Context& context, const json& params) {
   context.initialized = true;
+  const json* snippet = &params;
+  for (const char* key : {"capabilities", "textDocument", "completion", "completionItem"}) {
+    snippet = snippet->is_object() && snippet->contains(key) ? &(*snippet)[key] : nullptr;
+    if (snippet == nullptr) break;
+  }
+  context.snippets = snippet != nullptr && snippet->is_object() &&
+                     snippet->contains("snippetSupport") && (*snippet)["snippetSupport"] == true;
   return {{"capabilities", capabilities()}, {"serverInfo", {{"name", "taviq-check"}}}};
 }
 

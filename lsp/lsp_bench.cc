@@ -1,7 +1,9 @@
 // lsp_bench: the language server on a 10,000-line script, in process with the real
 // checker. Times each one-character edit from its arrival as a frame to its
-// published diagnostics (median and worst of 100), then makes 10,000 edits and
-// prints the resident memory before and after, which must not grow.
+// published diagnostics (median and worst of 100); then, each right after an edit
+// (so the document is analysed anew), the answers to semantic tokens, completion
+// and rename; then makes 10,000 edits and prints the resident memory before and
+// after, which must not grow.
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,9 +72,14 @@ int main() {
   const auto lines = static_cast<unsigned>(std::count(text.begin(), text.end(), '\n'));
 
   Clock::time_point published;
+  Clock::time_point answered;
   size_t diagnostics = 0;
   lsp::Server server(lsp::check_with_taviq, lsp::language_facts(), [&](std::string body) {
     const json message = json::parse(body);
+    if (message.contains("id")) {
+      answered = Clock::now();
+      return;
+    }
     if (message.value("method", "") != "textDocument/publishDiagnostics") return;
     published = Clock::now();
     diagnostics = message["params"]["diagnostics"].size();
@@ -116,6 +123,42 @@ int main() {
   std::sort(times.begin(), times.end());
   std::printf("edit to published diagnostics: median %.2f ms, worst %.2f ms (100 edits)\n",
               times[50], times.back());
+  // A request right after an edit, from its frame to its answer.
+  int id = 100;
+  const auto answer = [&](const char* method, json params) -> double {
+    params["textDocument"] = {{"uri", uri}};
+    const json request = {{"jsonrpc", "2.0"}, {"id", ++id}, {"method", method}, {"params", params}};
+    const Clock::time_point start = Clock::now();
+    reader.add(lsp::frame(request.dump()));
+    std::string body;
+    std::vector<std::string> batch;
+    while (reader.take(&body) == lsp::FrameReader::Result::Frame) batch.push_back(body);
+    server.handle_batch(batch);
+    return std::chrono::duration<double, std::milli>(answered - start).count();
+  };
+  struct Request {
+    const char* what;
+    const char* method;
+    json params;
+  };
+  // Line 18 of a block is "    GOSUB Bn": completion after GOSUB, rename of Bn.
+  const json at_gosub = {{"position", {{"line", 18}, {"character", 10}}}};
+  for (const Request& r : {
+           Request{"semantic tokens (full)", "textDocument/semanticTokens/full", json::object()},
+           Request{"completion (labels after GOSUB)", "textDocument/completion", at_gosub},
+           Request{"rename of a label",
+                   "textDocument/rename",
+                   {{"position", {{"line", 18}, {"character", 11}}}, {"newName", "LOGIN0"}}},
+       }) {
+    std::vector<double> t;
+    for (unsigned k = 0; k < 100; ++k) {
+      (void)edit(k);
+      t.push_back(answer(r.method, r.params));
+    }
+    std::sort(t.begin(), t.end());
+    std::printf("edit, then %s: median %.2f ms, worst %.2f ms (100 requests)\n", r.what, t[50],
+                t.back());
+  }
   const long before = resident_kib();
   for (unsigned k = 100; k < 10100; ++k) (void)edit(k);
   const long after = resident_kib();

@@ -25,6 +25,19 @@ json hover(Context& context, const json& params);
 json definition(Context& context, const json& params);
 json references(Context& context, const json& params);
 json document_symbol(Context& context, const json& params);
+// rename.cc, document_highlight.cc, folding.cc, workspace_symbol.cc, signature_help.cc
+json prepare_rename(Context& context, const json& params);
+json rename(Context& context, const json& params);
+json document_highlight(Context& context, const json& params);
+json folding_range(Context& context, const json& params);
+json workspace_symbol(Context& context, const json& params);
+json signature_help(Context& context, const json& params);
+// semantic_tokens.cc, code_action.cc, formatting.cc
+json semantic_tokens_full(Context& context, const json& params);
+json semantic_tokens_range(Context& context, const json& params);
+json code_action(Context& context, const json& params);
+json formatting(Context& context, const json& params);
+json range_formatting(Context& context, const json& params);
 
 namespace {
 
@@ -53,6 +66,32 @@ constexpr std::array kMethods = {
     Method{"textDocument/references", references, kRequest, R"({"referencesProvider": true})"},
     Method{"textDocument/documentSymbol", document_symbol, kRequest,
            R"({"documentSymbolProvider": true})"},
+    Method{"textDocument/prepareRename", prepare_rename, kRequest,
+           R"({"renameProvider": {"prepareProvider": true}})"},
+    Method{"textDocument/rename", rename, kRequest, R"({"renameProvider": {}})"},
+    Method{"textDocument/documentHighlight", document_highlight, kRequest,
+           R"({"documentHighlightProvider": true})"},
+    Method{"textDocument/foldingRange", folding_range, kRequest,
+           R"({"foldingRangeProvider": true})"},
+    Method{"workspace/symbol", workspace_symbol, kRequest, R"({"workspaceSymbolProvider": true})"},
+    Method{"textDocument/signatureHelp", signature_help, kRequest,
+           R"({"signatureHelpProvider": {"triggerCharacters": [" ", ","]}})"},
+    // The legend's order is semantic_tokens.cc's.
+    Method{"textDocument/semanticTokens/full", semantic_tokens_full, kRequest,
+           R"({"semanticTokensProvider": {"legend": {
+                 "tokenTypes": ["keyword", "property", "label", "variable", "string", "number",
+                                "operator", "comment"],
+                 "tokenModifiers": ["declaration", "modification", "numeric", "string",
+                                    "dynamic"]},
+               "full": true}})"},
+    Method{"textDocument/semanticTokens/range", semantic_tokens_range, kRequest,
+           R"({"semanticTokensProvider": {"range": true}})"},
+    Method{"textDocument/codeAction", code_action, kRequest,
+           R"({"codeActionProvider": {"codeActionKinds": ["quickfix", "source.format"]}})"},
+    Method{"textDocument/formatting", formatting, kRequest,
+           R"({"documentFormattingProvider": true})"},
+    Method{"textDocument/rangeFormatting", range_formatting, kRequest,
+           R"({"documentRangeFormattingProvider": true})"},
 };
 
 }  // namespace

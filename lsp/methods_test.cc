@@ -35,10 +35,19 @@ TEST(MethodTable, InitializeOffersWhatTheTableServes) {
   p.send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
   ASSERT_EQ(p.sent.size(), 1u);
   EXPECT_EQ(p.sent[0],
-            R"({"id":1,"jsonrpc":"2.0","result":{"capabilities":{"completionProvider":)"
-            R"({"triggerCharacters":[" "]},"definitionProvider":true,"documentSymbolProvider":)"
-            R"(true,"hoverProvider":true,"positionEncoding":"utf-16","referencesProvider":true,)"
-            R"("textDocumentSync":{"change":2,"openClose":true,"save":{"includeText":false}}},)"
+            R"({"id":1,"jsonrpc":"2.0","result":{"capabilities":{"codeActionProvider":)"
+            R"({"codeActionKinds":["quickfix","source.format"]},"completionProvider":)"
+            R"({"triggerCharacters":[" "]},"definitionProvider":true,)"
+            R"("documentFormattingProvider":true,"documentHighlightProvider":true,)"
+            R"("documentRangeFormattingProvider":true,"documentSymbolProvider":true,)"
+            R"("foldingRangeProvider":true,"hoverProvider":true,"positionEncoding":"utf-16",)"
+            R"("referencesProvider":true,"renameProvider":{"prepareProvider":true},)"
+            R"("semanticTokensProvider":{"full":true,"legend":{"tokenModifiers":)"
+            R"(["declaration","modification","numeric","string","dynamic"],"tokenTypes":)"
+            R"(["keyword","property","label","variable","string","number","operator",)"
+            R"("comment"]},"range":true},"signatureHelpProvider":{"triggerCharacters":)"
+            R"([" ",","]},"textDocumentSync":{"change":2,"openClose":true,"save":)"
+            R"({"includeText":false}},"workspaceSymbolProvider":true},)"
             R"("serverInfo":{"name":"taviq-check"}}})");
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "lsp/text.h"
@@ -18,6 +20,13 @@ inline constexpr int kMethodNotFound = -32601;
 inline constexpr int kInvalidParams = -32602;
 inline constexpr int kServerNotInitialized = -32002;
 inline constexpr int kRequestCancelled = -32800;
+inline constexpr int kRequestFailed = -32803;
+
+// A request refused for a reason the user should read (a rename to a name that is no
+// label): answered as kRequestFailed with the reason as its message.
+struct RequestRefused : std::runtime_error {
+  explicit RequestRefused(const std::string& reason) : std::runtime_error(reason) {}
+};
 
 // A position of a message ({"line", "character"}); throws a json exception (answered
 // as invalid params) when a field is missing or not a non-negative integer. Values

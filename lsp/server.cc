@@ -106,6 +106,9 @@ void Server::dispatch(const json& message, bool cancelled) {
   } catch (const json::exception& e) {
     if (has_id) respond_error(id, kInvalidParams, e.what());
     return;
+  } catch (const RequestRefused& e) {
+    if (has_id) respond_error(id, kRequestFailed, e.what());
+    return;
   }
   if (has_id && entry->kind == Kind::kRequest) respond(id, std::move(result));
 }

@@ -16,15 +16,15 @@ using nlohmann::json;
 const LanguageFacts& test_facts() {
   static const LanguageFacts facts = [] {
     LanguageFacts f;
-    f.statements[87] = {"GOTO", "label", "Jumps to a label."};
-    f.statements[86] = {"GOSU", "label", "Calls a subroutine."};
-    f.statements[89] = {"IF", "condition", "Opens an IF domain."};
-    f.statements[59] = {"ENDI", "", "Closes an IF domain."};
-    f.statements[47] = {"DO", "", "Opens a DO domain."};
-    f.statements[161] = {"UNTI", "condition", "Closes a DO domain."};
-    f.statements[141] = {"SET", "option value", "Sets an option."};
-    f.statements[22] = {"COLO", "colour", "Sets the colours."};
-    f.set_options[5] = {"ALAR", "ON | OFF", "The alarm."};
+    f.statements[87] = {"GOTO", "GOTO", "label", "Jumps to a label."};
+    f.statements[86] = {"GOSU", "GOSUB", "label", "Calls a subroutine."};
+    f.statements[89] = {"IF", "IF", "condition", "Opens an IF domain."};
+    f.statements[59] = {"ENDI", "ENDIF", "", "Closes an IF domain."};
+    f.statements[47] = {"DO", "DO", "", "Opens a DO domain."};
+    f.statements[161] = {"UNTI", "UNTIL", "condition", "Closes a DO domain."};
+    f.statements[141] = {"SET", "SET", "option value", "Sets an option."};
+    f.statements[22] = {"COLO", "COLOR", "colour", "Sets the colours."};
+    f.set_options[5] = {"ALAR", "ALARM", "ON/OFF", "The alarm."};
     f.option_values[5] = {"ON", "OFF"};
     f.colours = {"RED", "BLUE"};
     f.colour_statements = {22};
@@ -247,9 +247,10 @@ TEST(LanguageServer, CompletionByPlaceInTheStatement) {
     uint32_t line, character;
     std::vector<std::string> want;
   };
-  const std::vector<std::string> statements = {"COLO", "DO", "ENDI", "GOSU",
-                                               "GOTO", "IF", "SET",  "UNTI"};  // by code
-  for (const Case& c : {Case{1, 5, {"LOOP", "EXIT"}}, Case{2, 4, {"ALAR"}},
+  // The full spellings, by code.
+  const std::vector<std::string> statements = {"COLOR", "DO", "ENDIF", "GOSUB",
+                                               "GOTO",  "IF", "SET",   "UNTIL"};
+  for (const Case& c : {Case{1, 5, {"LOOP", "EXIT"}}, Case{2, 4, {"ALARM"}},
                         Case{3, 11, {"ON", "OFF"}}, Case{4, 8, {"RED", "BLUE"}},
                         Case{5, 2, statements}, Case{8, 6, {}} /* a bare colour is a number */}) {
     SCOPED_TRACE(testing::Message() << "line " << c.line);

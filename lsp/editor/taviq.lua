@@ -1,19 +1,5 @@
--- Checks scripts (*.CMD) live in Neovim through taviq-check's language server.
--- Load it from your init.lua with `dofile("/path/to/taviq.lua")`, or copy it there.
--- TAVIQ_CHECK names the program when it is not on PATH.
-local server = os.getenv("TAVIQ_CHECK") or "taviq-check"
-
-vim.api.nvim_create_autocmd({ "BufRead", "BufNewFile" }, {
-  pattern = { "*.CMD", "*.cmd" },
-  callback = function(args)
-    vim.bo[args.buf].filetype = "taviq"
-    local client = vim.lsp.start_client({
-      name = "taviq-check",
-      cmd = { server, "--lsp" },
-      root_dir = vim.fn.fnamemodify(args.file, ":p:h"),
-    })
-    if client then
-      vim.lsp.buf_attach_client(args.buf, client)
-    end
-  end,
-})
+-- For a source checkout: puts this folder's Neovim plugin (nvim/) on the runtime
+-- path. An installation needs none of this: the plugin lies in share/nvim/site.
+--   dofile("/path/to/taviq/lsp/editor/taviq.lua")
+local here = debug.getinfo(1, "S").source:sub(2):match("(.*/)") or "./"
+vim.opt.runtimepath:prepend(here .. "nvim")

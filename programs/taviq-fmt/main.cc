@@ -2,7 +2,6 @@
 // them, writing them back (-w), showing a unified diff (-d) or listing those that
 // would change (--check). Reading, writing and the diff are this file's; the layout
 // is formatter/'s.
-#include <editorconfig/editorconfig.h>
 #include <fcntl.h>
 #include <getopt.h>
 #include <spawn.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "formatter/editorconfig_indent.h"
 #include "formatter/script_format.h"
 #include "library/version.h"
 
@@ -174,37 +174,13 @@ bool print_diff(const std::string& name, const std::string& before, const std::s
   return ok;
 }
 
-// The .editorconfig indent_size that applies to the file, or -1 for none.
-int editorconfig_indent(const std::string& name) {
-  char resolved[PATH_MAX];
-  if (name == "-" || realpath(name.c_str(), resolved) == nullptr) return -1;
-  editorconfig_handle handle = editorconfig_handle_init();
-  int indent = -1;
-  if (handle != nullptr && editorconfig_parse(resolved, handle) == 0) {
-    const int count = editorconfig_handle_get_name_value_count(handle);
-    for (int i = 0; i < count; ++i) {
-      const char* key = nullptr;
-      const char* value = nullptr;
-      editorconfig_handle_get_name_value(handle, i, &key, &value);
-      if (key == nullptr || value == nullptr || std::strcmp(key, "indent_size") != 0) continue;
-      char* end = nullptr;
-      const long n = std::strtol(value, &end, 10);
-      if (end != value && *end == 0 && n >= 0 && n <= formatter::kMaxIndent) {
-        indent = static_cast<int>(n);
-      }
-    }
-  }
-  if (handle != nullptr) editorconfig_handle_destroy(handle);
-  return indent;
-}
-
 // Formats one file as the mode says; gives the exit status it calls for.
 int run_file(const std::string& name, const Settings& settings) {
   std::string before;
   if (!read_whole(name, &before)) return kExitTrouble;
   formatter::FormatOptions options;
   options.keywords = settings.keywords;
-  const int indent = settings.indent >= 0 ? settings.indent : editorconfig_indent(name);
+  const int indent = settings.indent >= 0 ? settings.indent : formatter::editorconfig_indent(name);
   options.indent = static_cast<uint8_t>(indent >= 0 ? indent : 4);
   Collect sink;
   sink.name = name == "-" ? "<stdin>" : name;
