@@ -7,7 +7,11 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "library/host_posix.h"
 #include "library/voice_wire.h"
@@ -112,4 +116,37 @@ DriverState release_resident_driver(std::string* path) {
     return DriverState::kBusy;
   }
   return answered ? DriverState::kAnswers : DriverState::kSilent;
+}
+
+pid_t driver_process() {
+  const int fd = connect_driver_socket(nullptr);
+  if (fd < 0) {
+    return 0;
+  }
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  const bool known =
+      ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer;
+  ::close(fd);
+  return known ? peer.pid : 0;
+}
+
+bool wait_for_end(pid_t pid, int wait_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    // The state is the field after the command's closing bracket in /proc/PID/stat.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+      return true;
+    }
+    const size_t bracket = line.rfind(')');
+    if (bracket == std::string::npos || bracket + 2 >= line.size() || line[bracket + 2] == 'Z') {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }

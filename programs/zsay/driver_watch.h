@@ -3,6 +3,8 @@
 // (--release). All of it on the socket the module uses (voice_socket_path).
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 enum class DriverState {
@@ -43,3 +45,11 @@ class DriverWatch {
 // resident; kAnswers once it has answered (it ends once no other host is connected);
 // kBusy when it took no call.
 DriverState release_resident_driver(std::string* path);
+
+// The process of the driver that listens on the socket, from its credentials on a
+// connection of zsay's (closed again at once, no call made); 0 when none listens.
+pid_t driver_process();
+
+// Waits until process pid has ended (gone, or a zombie that its parent has yet to
+// reap), at most wait_ms; true once it has.
+bool wait_for_end(pid_t pid, int wait_ms);

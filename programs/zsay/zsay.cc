@@ -177,6 +177,9 @@ bool parse_word(const char* text, uint16_t* value) {
   return true;
 }
 
+// How long zsay waits for its own driver to finish a WAV file after the release.
+constexpr int kWavDriverWaitMs = 30000;
+
 // Options with a long name only.
 constexpr int kRawOption = 256;
 constexpr int kVersionOption = 257;
@@ -771,7 +774,13 @@ int main(int argc, char** argv) {
   }
   const int code =
       speak(module, options, lexicon, driver, input, options.phonemes ? &capture : nullptr);
+  // zsay's own driver finishes the WAV file after it has answered the release: the
+  // file is checked once that driver has ended.
+  const pid_t wav_driver = wav_target.empty() ? 0 : driver_process();
   module.close_talk();  // releases a driver the module started
+  if (wav_driver > 0 && !wait_for_end(wav_driver, kWavDriverWaitMs)) {
+    std::cerr << "zsay: the voice driver writing " << wav_target << " did not end\n";
+  }
   if (code == kInterrupted) {
     std::cerr << "zsay: interrupted\n";
   }
@@ -783,10 +792,14 @@ int main(int argc, char** argv) {
     return kFileTrouble;
   }
   struct stat wav_info {};
-  // Only a regular file is checked and removed: never a device or a pipe.
-  if (!wav_target.empty() && ::stat(wav_target.c_str(), &wav_info) == 0 &&
-      S_ISREG(wav_info.st_mode) && !wav_file_whole(wav_target)) {
-    ::unlink(wav_target.c_str());
+  // Only a regular file is checked and removed: never a device or a pipe. A file the
+  // driver removed itself, as incomplete, is gone.
+  const bool wav_gone = !wav_target.empty() && ::stat(wav_target.c_str(), &wav_info) != 0;
+  if (wav_gone ||
+      (!wav_target.empty() && S_ISREG(wav_info.st_mode) && !wav_file_whole(wav_target))) {
+    if (!wav_gone) {
+      ::unlink(wav_target.c_str());
+    }
     if (code == kSpoken || code == kInterrupted) {
       std::cerr << "zsay: the WAV file " << wav_target
                 << " could not be written whole (is the disc full?); the incomplete file is "
