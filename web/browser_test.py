@@ -102,10 +102,14 @@ def wait_checked(driver):
 
 
 def serve(folder):
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-    handler.extensions_map = {".wasm": "application/wasm", ".js": "text/javascript",
-                              ".html": "text/html", ".css": "text/css", "": "application/octet-stream"}
-    handler.log_message = lambda *args: None
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        extensions_map = {".wasm": "application/wasm", ".js": "text/javascript",
+                          ".html": "text/html", ".css": "text/css", "": "application/octet-stream"}
+
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=folder)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server

@@ -86,7 +86,35 @@ function markRange(line, column) {
   return [from, to];
 }
 
+// One line highlighted, its findings (indexes into page.findings) underlined.
+function lineHtml(line, indexes) {
+  const classes = page.highlight(line);
+  const mark = new Array(line.length).fill(-1);
+  for (const index of indexes) {
+    const [from, to] = markRange(line, page.findings[index].column);
+    for (let k = from; k < to; k++) if (mark[k] < 0) mark[k] = index;
+  }
+  let out = "";
+  for (let k = 0; k < line.length;) {
+    let end = k + 1;
+    while (end < line.length && classes[end] === classes[k] && mark[end] === mark[k]) end++;
+    const names = [classes[k]];
+    let data = "";
+    if (mark[k] >= 0) {
+      const f = page.findings[mark[k]];
+      names.push("mark", "mark-" + f.severity);
+      data = ` data-code="${f.code}" data-line="${f.line}" data-column="${f.column}"`;
+    }
+    out += `<span class="${names.join(" ").trim()}"${data}>${escapeHtml(line.slice(k, end))}</span>`;
+    k = end;
+  }
+  return out;
+}
+
 // The highlighted copy of the text under the textarea, with the findings underlined.
+// Lines without findings are kept by their text from one drawing to the next, so an
+// edit highlights only the lines it changed.
+const plainLines = new Map();
 function draw() {
   const lines = $("script").value.split("\n");
   const marks = new Map();
@@ -94,30 +122,21 @@ function draw() {
     if (!marks.has(finding.line)) marks.set(finding.line, []);
     marks.get(finding.line).push(index);
   });
-  const html = [];
+  const html = new Array(lines.length);
+  const used = new Map();
   lines.forEach((line, i) => {
-    const classes = page.highlight(line);
-    const mark = new Array(line.length).fill(-1);
-    for (const index of marks.get(i + 1) || []) {
-      const [from, to] = markRange(line, page.findings[index].column);
-      for (let k = from; k < to; k++) if (mark[k] < 0) mark[k] = index;
+    const indexes = marks.get(i + 1);
+    if (indexes) {
+      html[i] = lineHtml(line, indexes);
+      return;
     }
-    let out = "";
-    for (let k = 0; k < line.length;) {
-      let end = k + 1;
-      while (end < line.length && classes[end] === classes[k] && mark[end] === mark[k]) end++;
-      const names = [classes[k]];
-      let data = "";
-      if (mark[k] >= 0) {
-        const f = page.findings[mark[k]];
-        names.push("mark", "mark-" + f.severity);
-        data = ` data-code="${f.code}" data-line="${f.line}" data-column="${f.column}"`;
-      }
-      out += `<span class="${names.join(" ").trim()}"${data}>${escapeHtml(line.slice(k, end))}</span>`;
-      k = end;
-    }
-    html.push(out);
+    let drawn = plainLines.get(line);
+    if (drawn === undefined) drawn = lineHtml(line, []);
+    used.set(line, drawn);
+    html[i] = drawn;
   });
+  plainLines.clear();
+  for (const [line, drawn] of used) plainLines.set(line, drawn);
   $("highlight").innerHTML = html.join("\n") + "\n";
   syncScroll();
 }
