@@ -217,6 +217,7 @@ def run(driver, url, bin_dir, artefacts):
     driver.find_element(By.ID, "english").send_keys(Keys.END, " Hang up.")
     driver.find_element(By.ID, "translate").click()
     driver.find_element(By.ID, "strip").click()
+    driver.set_window_size(1400, 1700)
     shot = artefacts / "playground.png"
     driver.save_screenshot(str(shot))
     expect(shot.exists() and shot.stat().st_size > 10000, f"the screenshot is kept: {shot}")
