@@ -3,14 +3,16 @@
 # as root); lua5.4 and time serve scripts/bench-luac.sh, shfmt scripts/bench-fmt.sh;
 # festlex-cmu holds the pronouncing dictionary zsay's lexicon is made from, fortunes the
 # text scripts/bench-zsay.sh reads; nodejs and npm run the TextMate grammar's test (npm
-# only where the nodejs installed does not bring its own). Quiet when all goes well: the package manager's
+# only where the nodejs installed does not bring its own); emscripten builds the
+# playground page, which chromium with chromium-driver and python3-selenium tests. Quiet
+# when all goes well: the package manager's
 # output goes to a log, which is shown only when an install fails.
 set -euo pipefail
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           tmux valgrind espeak-ng libespeak-ng-dev sox festlex-cmu fortunes fortunes-min
           scdoc man-db bash-completion dpkg-dev lintian
           clang-format nlohmann-json3-dev python3 python3-jsonschema python3-debian lua5.4 time neovim
-          libeditorconfig-dev shfmt nodejs)
+          libeditorconfig-dev shfmt nodejs emscripten chromium chromium-driver python3-selenium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -18,6 +18,10 @@ jobs=$(nproc)
 # warnings as errors.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTAVIQ_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
+# The playground page, built to WebAssembly with Emscripten (its tests run in ctest).
+SECONDS=0
+cmake --build build -j "$jobs" --target playground
+echo "test.sh: the playground's WebAssembly build took ${SECONDS} s"
 ctest --test-dir build -j "$jobs" --output-on-failure
 if "$quick"; then
   exit 0

@@ -24,7 +24,9 @@ set(allowed_formatter library grammar checks compiler formatter)
 set(allowed_lsp library grammar checks compiler checker formatter lsp)
 set(allowed_zedera library zedera)
 set(allowed_programs library grammar checks compiler checker formatter lsp zedera programs)
-set(system_folders library grammar checks compiler checker formatter lsp zedera programs)
+# The playground page (web/) sits above everything, as the programs do, and uses their pieces.
+set(allowed_web library grammar checks compiler checker formatter zedera programs web)
+set(system_folders library grammar checks compiler checker formatter lsp zedera programs web)
 set(test_pattern "(_test|_bench|_tests|_probe)(\\.cc|\\.h)?$|^test_|test_support|^host_fake|^runtime_fake$|^zedera_test_")
 
 set(offences "")
