@@ -79,6 +79,7 @@ class Compiler {
   bool activation(const Key& k);
   std::string target(const Key& k, std::size_t at);
   std::string reject_entry(const Key& callee, const std::string& to);
+  std::string pass_over(const Key& body, const std::string& to);
   bool element(const Key& k, const Element& e, std::size_t last, std::string* out);
   template <class Rejectable>
   static CharSet set_of(const Rejectable& r);
@@ -238,6 +239,37 @@ CharSet Compiler::set_of(const Rejectable& r) {
 }
 
 // The first-character test of an activation about to be entered with budget b.
+std::string Compiler::pass_over(const Key& body, const std::string& to) {
+  std::vector<Element> elements;
+  std::size_t last = 0;
+  std::string ignored;
+  std::string* const error = error_;
+  error_ = &ignored;
+  const bool walked = walk(body, &elements, &last);
+  error_ = error;
+  if (!walked) return "";
+  CharSet set{};
+  int depth = 0;
+  bool starts = true;
+  for (const Element& e : elements) {
+    if (starts) {
+      const Alternative& a = program.alternative(e.at);
+      if (!a.rejects) return "";
+      const CharSet one = set_of(a);
+      for (std::size_t i = 0; i < set.size(); ++i) set[i] |= one[i];
+      depth = std::max<int>(depth, a.depth);
+    }
+    starts = e.op == Op::ALT;
+  }
+  return "    if (b > " + std::to_string(depth) +
+         " + kBudgetFloor) {\n"
+         "      s = compiled::skip_blanks(p, p.position);\n"
+         "      if (!compiled::in_set(" +
+         set_name(set) + ", p.text[s])) goto " + to +
+         ";\n"
+         "    }\n";
+}
+
 std::string Compiler::reject_entry(const Key& callee, const std::string& to) {
   const Entry& e = program.entry(callee.first, callee.second);
   if (!e.rejects) return "";
@@ -546,7 +578,15 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
       const std::string to = target(k, at);
       const Entry& entry = program.entry(callee.first, callee.second);
       used_.insert("fail");
-      c += "  {\n    b = budget - " + std::to_string(cost) + ";\n" + reject_entry(callee, to);
+      // A group that may match nothing, whose every alternative the next character
+      // rules out, matches nothing at once: each would fail without effect, and the
+      // body with it, which the minimum of 0 turns into success where it stood.
+      std::string passes;
+      if (!call && t_[program.step(at + 1).level_end + kEndgroupMin] == 0) {
+        passes = pass_over(callee, "k" + std::to_string(at));
+      }
+      c += "  {\n    b = budget - " + std::to_string(cost) + ";\n" + passes +
+           reject_entry(callee, to);
       c += entry.nests && call && recorded_.count(callee.first) != 0
                ? "    if (!compiled::enter_recorded(p, " + name(callee) + ", " +
                      std::to_string(callee.first) + ", b)) goto " + to + ";\n"
@@ -556,6 +596,7 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
                          : "    if (!" + name(callee) + "(p, b)) goto " + to + ";\n";
       c += "    if (p.aborted) goto fail;\n    if (p.accepted) return true;\n"
            "    compiled::reached(p);\n  }\n";
+      if (!passes.empty()) c += "k" + std::to_string(at) + ":\n";
       return true;
     }
   }
