@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/bench_mixed.h"
 #include "compiler/bench_script.h"
 #include "compiler/state.h"
 #include "compiler/taviq.h"
@@ -66,8 +67,34 @@ int main(int argc, char** argv) {
     write_script(argv[3], static_cast<unsigned>((target + block_lines - 1) / block_lines));
     return 0;
   }
+  // The varied script and its Lua file, of one kind alone when a kind is named.
+  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--mixed") == 0) {
+    bench_mixed::Kind only = bench_mixed::Kind::kCount;
+    if (argc == 6) {
+      for (int k = 0; k < static_cast<int>(bench_mixed::Kind::kCount); ++k) {
+        if (std::strcmp(argv[5], bench_mixed::kind_name(static_cast<bench_mixed::Kind>(k))) == 0)
+          only = static_cast<bench_mixed::Kind>(k);
+      }
+      if (only == bench_mixed::Kind::kCount) {
+        std::fprintf(stderr, "taviq_bench: no kind %s\n", argv[5]);
+        return 2;
+      }
+    }
+    std::string script, lua;
+    bench_mixed::write(std::strtoul(argv[2], nullptr, 10), only, &script, &lua);
+    std::ofstream(argv[3], std::ios::binary) << script;
+    std::ofstream(argv[4], std::ios::binary) << lua;
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--kinds") == 0) {
+    for (int k = 0; k < static_cast<int>(bench_mixed::Kind::kCount); ++k)
+      std::printf("%s\n", bench_mixed::kind_name(static_cast<bench_mixed::Kind>(k)));
+    return 0;
+  }
   if (argc != 1) {
-    std::fprintf(stderr, "usage: taviq_bench [--script LINES FILE]\n");
+    std::fprintf(stderr,
+                 "usage: taviq_bench [--script LINES FILE | --mixed LINES FILE LUA [KIND] | "
+                 "--kinds]\n");
     return 2;
   }
   char pattern[] = "/tmp/tvqbenchXXXXXX";

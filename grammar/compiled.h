@@ -9,12 +9,17 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "grammar/memo_replay.h"
 #include "grammar/parse.h"
 #include "grammar/table_format.h"
 
 namespace compiled {
+
+// Outcomes recorded in a line by enter_recorded, and the token bytes each may hold.
+inline constexpr uint8_t kRecordedOutcomes = 4;
+inline constexpr std::size_t kRecordedTokens = 96;
 
 using Activation = bool (*)(Parse& p, int budget);
 
@@ -157,6 +162,68 @@ inline bool enter(Parse& p, Activation run, uint32_t first, bool group_body, int
   }
   std::size_t after = 0;
   return activate_with_memo(p, first, group_body, budget, &after);
+}
+
+// The outcomes the compiled parser records in a line (enter_recorded): a few, each
+// with the tokens it appended when they are few, kept from line to line but valid only
+// below the line's count of them (Parse::recorded, 0 at every line's start).
+struct Recorded {
+  uint32_t first;
+  uint16_t position;  // the key: where the node was entered
+  uint16_t count;
+  uint16_t end_position;  // what it left
+  uint16_t end_count;
+  int budget;  // the budget it ran with
+  bool success;
+  bool first_byte_written;
+  uint8_t first_byte;
+  uint8_t length;  // token bytes appended
+  uint8_t tokens[kRecordedTokens];
+};
+inline std::array<Recorded, kRecordedOutcomes> recorded_outcomes{};
+
+// Enters a node that alternatives begin with in more than one place (a condition tries
+// its part in brackets or simple within a group, then each alone): the outcome at this
+// position and token count is recorded and put back in place when the node is entered
+// there again in the line, with as much budget or more (the budget only decides where
+// some activation aborts, and a recorded one did not). The first TVECT byte is put back
+// when the node wrote it (it changed it, or wrote tokens from count 0); when it stands
+// as the node found it, the outcome is put back only where the byte stands so still.
+inline bool enter_recorded(Parse& p, Activation run, uint32_t first, int budget) {
+  const uint16_t position = p.position;
+  const uint16_t count = p.tvect.count;
+  const uint8_t before = first_byte(p);
+  for (uint8_t i = 0; i < p.recorded && i < kRecordedOutcomes; ++i) {
+    const Recorded& r = recorded_outcomes[i];
+    if (r.first != first || r.position != position || r.count != count || budget < r.budget ||
+        (!r.first_byte_written && before != r.first_byte)) {
+      continue;
+    }
+    if (r.first_byte_written && p.tvect.capacity > 0) p.tvect.bytes[0] = r.first_byte;
+    std::memcpy(p.tvect.bytes + count, r.tokens, r.length);
+    p.position = r.end_position;
+    p.tvect.count = r.end_count;
+    return r.success;
+  }
+  const bool ok = enter(p, run, first, false, budget);
+  if (p.accepted || p.aborted || (ok && p.tvect.count < count)) return ok;
+  const std::size_t length = ok ? p.tvect.count - count : 0u;
+  if (length > kRecordedTokens) return ok;
+  Recorded& r = recorded_outcomes[p.recorded_next++ % kRecordedOutcomes];
+  if (p.recorded < kRecordedOutcomes) ++p.recorded;
+  const uint8_t after = first_byte(p);
+  r.first = first;
+  r.position = position;
+  r.count = count;
+  r.end_position = p.position;
+  r.end_count = p.tvect.count;
+  r.budget = budget;
+  r.success = ok;
+  r.first_byte_written = (count == 0 && p.tvect.count > 0) || before != after;
+  r.first_byte = after;
+  r.length = static_cast<uint8_t>(length);
+  std::memcpy(r.tokens, p.tvect.bytes + count, length);
+  return ok;
 }
 
 // FNV-1a of a table's bytes: the generated parser names the table it was compiled

@@ -246,6 +246,10 @@ TEST(CompiledParser, SmallGrammars) {
     budget_lines.push_back(nest(depth, "{", "x", "}") + "!");
     budget_lines.push_back(nest(depth, "(", "x", "]"));
   }
+  std::vector<std::string> recorded_lines = {"N1",       "!N1",       "(N1)",      "(N1&N2)",
+                                             "!(N1)&N2", "((N1))",    "!(!N1&N2)", "(N1",
+                                             "N1&",      "N1&(N2)&N3"};
+  for (int depth = 3; depth <= 9; depth += 3) recorded_lines.push_back(nest(depth, "(", "N1", ")"));
   const std::vector<Case> cases = {
       {"ordered", {"DO", "dos", "DOSX", "x", ""}},
       {"ordered-eol", {"DO", "dos", "DOSX"}},
@@ -294,6 +298,9 @@ TEST(CompiledParser, SmallGrammars) {
        {"N1;", "N1,", "N1;N2,N3;", "N1,N2;N3,N4;N5,", "N1;N2", ""},
        {256, 0, 3, 4, 9, 12, 20}},
       {"shared-first-byte", {"N1AB", "N1AC", "N1A", "N1", "(N1)AB"}, {256, 0, 1, 4, 5, 6, 9, 14}},
+      {"shared-rewritten", {"N?", "N#", "NQ", "Q"}, {0, 1, 4, 5, 8, 256}},
+      {"recorded", recorded_lines, {256, 0, 1, 2, 3, 5, 8, 13}},
+      {"recorded-first-byte", {"N?", "N#", "Nx", "N"}, {0, 1, 4, 5, 6, 8, 256}},
       {"budget", budget_lines},
       {"budget-r", budget_lines},
   };

@@ -37,6 +37,8 @@ struct Parse {
   // (activate_with_memo).
   uint32_t compiled_depth_left = 0;
   uint32_t compiled_calls_left = 0;
+  uint8_t recorded = 0;  // outcomes recorded in this line (compiled.h), and the next slot
+  uint8_t recorded_next = 0;
 };
 
 // Runs one activation on the memo engine: a node entered at `first` (through the start

@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
 # Checks and strips generated scripts with `taviq /S` and parses generated Lua files of
-# the same line count with `luac5.4 -p`, side by side in one run, and prints both rates,
-# their ratio, the instructions per line and the peak memory; then a one-line run of
-# each against /bin/true.
+# the same line count with `luac5.4 -p`, side by side in one run, timed in turns (taviq,
+# luac, taviq, luac, ...), and prints both rates, their ratio, the instructions per line
+# (callgrind) and the peak memory, for two scripts: the benchmark's own blocks and a
+# varied script of every kind of line (taviq_bench --mixed: every statement and SET
+# option, conditions, bracket nests, long expressions, labels, warnings). Then the
+# varied script's kinds one at a time against luac's rate on the whole varied file, the
+# parser's text size, a one-line run of each against /bin/true, and the machine's load.
 #   scripts/bench-luac.sh [LINES...]    line counts (default 20000 200000 1000000)
 # BENCH_BUILD names the build folder (default build-bench, a release build);
 # BENCH_RUNS the timed runs per input, of which the fastest counts (default 5);
-# BENCH_TAVIQ another taviq program to measure (an older build, for before and after).
+# BENCH_TAVIQ another taviq program to measure (an older build, for before and after);
+# BENCH_CPU a processor to run every measured command on (taskset), for a quiet core;
+# BENCH_CALLGRIND_LINES the most lines callgrind counts (default 200000; a larger
+# input is counted on a script of this many lines, whose figure a line is the same);
+# BENCH_KIND_LINES the lines of each kind's script (default 100000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
 runs=${BENCH_RUNS:-5}
+[ "$runs" -ge 5 ] || runs=5
+callgrind_lines=${BENCH_CALLGRIND_LINES:-200000}
+kind_lines=${BENCH_KIND_LINES:-100000}
+pin=()
+[ -z "${BENCH_CPU:-}" ] || pin=(taskset -c "$BENCH_CPU")
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(20000 200000 1000000)
 command -v luac5.4 >/dev/null && [ -x /usr/bin/time ] || scripts/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVIQ_VOICE=OFF >/dev/null
-cmake --build "$build" --target taviq taviq_bench -j "$(nproc)" >/dev/null
-bin=$(cd "$build/bin" && pwd)  # BENCH_BUILD may be relative or absolute
+cmake --build "$build" --target taviq taviq_bench -j 4 >/dev/null
+build=$(cd "$build" && pwd)  # BENCH_BUILD may be relative or absolute
+bin=$build/bin
 taviq=${BENCH_TAVIQ:-$bin/taviq}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,16 +65,39 @@ lua_file() {
 
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 
+# One run of the command, in seconds.
+timed() {
+  local start stop
+  start=$EPOCHREALTIME
+  "${pin[@]}" "$@" >/dev/null 2>&1 || true
+  stop=$EPOCHREALTIME
+  calc "$stop - $start"
+}
+
 # The fastest of $runs runs of the command, in seconds.
 fastest() {
-  local best=1e9 start stop
+  local best=1e9 t
   for _ in $(seq "$runs"); do
-    start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1
-    stop=$EPOCHREALTIME
-    best=$(calc "($stop - $start < $best) ? $stop - $start : $best")
+    t=$(timed "$@")
+    best=$(calc "($t < $best) ? $t : $best")
   done
   echo "$best"
+}
+
+# Two commands (split by --) timed in turns, A B A B ..., $runs times each; prints the
+# fastest of each, so that a change of the machine's load falls on both alike.
+fastest_pair() {
+  local a=() b=() best_a=1e9 best_b=1e9 t
+  while [ "$1" != -- ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  for _ in $(seq "$runs"); do
+    t=$(timed "${a[@]}")
+    best_a=$(calc "($t < $best_a) ? $t : $best_a")
+    t=$(timed "${b[@]}")
+    best_b=$(calc "($t < $best_b) ? $t : $best_b")
+  done
+  echo "$best_a $best_b"
 }
 
 # User-space instructions of one run: perf when the machine lets us count, else
@@ -78,25 +115,71 @@ instructions() {
 
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
+# Writes the script ($1: own or mixed) of $2 lines as $3 and its Lua file as $4.
+make_pair() {
+  if [ "$1" = own ]; then
+    "$bin/taviq_bench" --script "$2" "$3"
+    lua_file "$(wc -l < "$3")" > "$4"
+  else
+    "$bin/taviq_bench" --mixed "$2" "$3" "$4"
+  fi
+  [ "$(wc -l < "$3")" -eq "$(wc -l < "$4")" ]
+  luac5.4 -p "$4"  # the Lua file must parse
+}
+
+# Instructions a line of both programs on the script ($1) of $2 lines, counted on at
+# most $callgrind_lines lines.
+per_line() {
+  local n=$2
+  [ "$n" -le "$callgrind_lines" ] || n=$callgrind_lines
+  make_pair "$1" "$n" CG.CMD cg.lua
+  n=$(wc -l < CG.CMD)
+  echo "$(calc "$(instructions "$taviq" /S CG.CMD CG.SCR) / $n")" \
+    "$(calc "$(instructions luac5.4 -p cg.lua) / $n")"
+}
+
 cd "$work"
-printf '%9s %12s %12s %7s %10s %10s %9s %9s\n' lines "taviq l/s" "luac l/s" ratio \
-  "taviq i/l" "luac i/l" "taviq KiB" "luac KiB"
-for target in "${counts[@]}"; do
-  "$bin/taviq_bench" --script "$target" BENCH.CMD
-  lines=$(wc -l < BENCH.CMD)
-  lua_file "$lines" > bench.lua
-  [ "$(wc -l < bench.lua)" -eq "$lines" ]
-  luac5.4 -p bench.lua  # the Lua file must parse
-  t_taviq=$(fastest "$taviq" /S BENCH.CMD OUT.SCR)
-  t_luac=$(fastest luac5.4 -p bench.lua)
-  i_taviq=$(instructions "$taviq" /S BENCH.CMD OUT.SCR)
-  i_luac=$(instructions luac5.4 -p bench.lua)
-  printf '%9d %12.0f %12.0f %7.2f %10.0f %10.0f %9s %9s\n' "$lines" \
-    "$(calc "$lines / $t_taviq")" "$(calc "$lines / $t_luac")" "$(calc "$t_luac / $t_taviq")" \
-    "$(calc "$i_taviq / $lines")" "$(calc "$i_luac / $lines")" \
-    "$(peak_kib "$taviq" /S BENCH.CMD OUT.SCR)" "$(peak_kib luac5.4 -p bench.lua)"
+echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors${BENCH_CPU:+, measured on processor $BENCH_CPU}"
+declare -A luac_rate
+for script in own mixed; do
+  echo "script: $script"
+  printf '%9s %12s %12s %7s %10s %10s %7s %9s %9s\n' lines "taviq l/s" "luac l/s" ratio \
+    "taviq i/l" "luac i/l" "i ratio" "taviq KiB" "luac KiB"
+  for target in "${counts[@]}"; do
+    make_pair "$script" "$target" BENCH.CMD bench.lua
+    lines=$(wc -l < BENCH.CMD)
+    read -r t_taviq t_luac < <(fastest_pair "$taviq" /S BENCH.CMD OUT.SCR -- luac5.4 -p bench.lua)
+    read -r i_taviq i_luac < <(per_line "$script" "$target")
+    luac_rate[$script]=$(calc "$lines / $t_luac")
+    printf '%9d %12.0f %12.0f %7.2f %10.0f %10.0f %7.2f %9s %9s\n' "$lines" \
+      "$(calc "$lines / $t_taviq")" "$(calc "$lines / $t_luac")" "$(calc "$t_luac / $t_taviq")" \
+      "$i_taviq" "$i_luac" "$(calc "$i_taviq / $i_luac")" \
+      "$(peak_kib "$taviq" /S BENCH.CMD OUT.SCR)" "$(peak_kib luac5.4 -p bench.lua)"
+  done
 done
-echo "ratio: taviq's lines per second over luac's (above 1: taviq is faster)"
+echo "ratio: taviq's lines per second over luac's (above 1: taviq is faster);" \
+  "i ratio: taviq's instructions a line over luac's"
+
+# Each kind of the varied script alone, against luac's rate on the whole varied file
+# (the last line count above).
+echo "kinds of the varied script, $kind_lines lines each, against luac's" \
+  "$(printf '%.0f' "${luac_rate[mixed]}") lines/s on the varied file"
+printf '%14s %12s %7s %10s\n' kind "taviq l/s" ratio "taviq i/l"
+for kind in $("$bin/taviq_bench" --kinds); do
+  "$bin/taviq_bench" --mixed "$kind_lines" KIND.CMD kind.lua "$kind"
+  lines=$(wc -l < KIND.CMD)
+  t=$(fastest "$taviq" /S KIND.CMD KIND.SCR)
+  "$bin/taviq_bench" --mixed 20000 KIND.CMD kind.lua "$kind"
+  i=$(calc "$(instructions "$taviq" /S KIND.CMD KIND.SCR) / $(wc -l < KIND.CMD)")
+  printf '%14s %12.0f %7.2f %10.0f\n' "$kind" "$(calc "$lines / $t")" \
+    "$(calc "$lines / $t / ${luac_rate[mixed]}")" "$i"
+done
+
+# The parser's machine code beside the whole program's.
+parser_object=$(find "$build" -name 'script_parser.cc.o' | head -1)
+echo "text: taviq $(size -A "$taviq" | awk '$1 == ".text" {print $2}') bytes," \
+  "the compiled parser $(size -A "$parser_object" | awk '$1 ~ /^\.text/ {s += $2} END {print s}') bytes," \
+  "luac5.4 $(size -A "$(command -v luac5.4)" | awk '$1 == ".text" {print $2}') bytes"
 
 # One line: the fixed cost of a run, with /bin/true as the floor.
 printf 'PAUSE 1\r\n' > ONE.CMD
@@ -114,3 +197,4 @@ t_null_taviq=$(fastest "$taviq" /S ONE.CMD /dev/null)
 t_out_luac=$(fastest luac5.4 -o one.out one.lua)
 printf 'one line, output to /dev/null: taviq %.3f ms; luac -o writing a file: %.3f ms\n' \
   "$(calc "$t_null_taviq * 1000")" "$(calc "$t_out_luac * 1000")"
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -79,6 +79,7 @@ class Compiler {
   bool activation(const Key& k);
   std::string target(const Key& k, std::size_t at);
   std::string reject_entry(const Key& callee, const std::string& to);
+  std::string pass_over(const Key& body, const std::string& to);
   bool element(const Key& k, const Element& e, std::size_t last, std::string* out);
   template <class Rejectable>
   static CharSet set_of(const Rejectable& r);
@@ -100,6 +101,7 @@ class Compiler {
   std::set<std::string> used_;        // labels jumped to in the function being compiled
   std::map<Key, std::string> names_;  // each activation's function, from its rule
   std::map<Key, const RuleText*> rules_;
+  std::set<std::size_t> recorded_;  // nodes whose outcomes the memo records
 };
 
 // A node's function is its name as an identifier with "_rule" after it; a group body's
@@ -237,6 +239,37 @@ CharSet Compiler::set_of(const Rejectable& r) {
 }
 
 // The first-character test of an activation about to be entered with budget b.
+std::string Compiler::pass_over(const Key& body, const std::string& to) {
+  std::vector<Element> elements;
+  std::size_t last = 0;
+  std::string ignored;
+  std::string* const error = error_;
+  error_ = &ignored;
+  const bool walked = walk(body, &elements, &last);
+  error_ = error;
+  if (!walked) return "";
+  CharSet set{};
+  int depth = 0;
+  bool starts = true;
+  for (const Element& e : elements) {
+    if (starts) {
+      const Alternative& a = program.alternative(e.at);
+      if (!a.rejects) return "";
+      const CharSet one = set_of(a);
+      for (std::size_t i = 0; i < set.size(); ++i) set[i] |= one[i];
+      depth = std::max<int>(depth, a.depth);
+    }
+    starts = e.op == Op::ALT;
+  }
+  return "    if (b > " + std::to_string(depth) +
+         " + kBudgetFloor) {\n"
+         "      s = compiled::skip_blanks(p, p.position);\n"
+         "      if (!compiled::in_set(" +
+         set_name(set) + ", p.text[s])) goto " + to +
+         ";\n"
+         "    }\n";
+}
+
 std::string Compiler::reject_entry(const Key& callee, const std::string& to) {
   const Entry& e = program.entry(callee.first, callee.second);
   if (!e.rejects) return "";
@@ -545,13 +578,25 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
       const std::string to = target(k, at);
       const Entry& entry = program.entry(callee.first, callee.second);
       used_.insert("fail");
-      c += "  {\n    b = budget - " + std::to_string(cost) + ";\n" + reject_entry(callee, to);
-      c += entry.nests ? "    if (!compiled::enter(p, " + name(callee) + ", " +
-                             std::to_string(callee.first) + ", " +
-                             (callee.second ? "true" : "false") + ", b)) goto " + to + ";\n"
-                       : "    if (!" + name(callee) + "(p, b)) goto " + to + ";\n";
+      // A group that may match nothing, whose every alternative the next character
+      // rules out, matches nothing at once: each would fail without effect, and the
+      // body with it, which the minimum of 0 turns into success where it stood.
+      std::string passes;
+      if (!call && t_[program.step(at + 1).level_end + kEndgroupMin] == 0) {
+        passes = pass_over(callee, "k" + std::to_string(at));
+      }
+      c += "  {\n    b = budget - " + std::to_string(cost) + ";\n" + passes +
+           reject_entry(callee, to);
+      c += entry.nests && call && recorded_.count(callee.first) != 0
+               ? "    if (!compiled::enter_recorded(p, " + name(callee) + ", " +
+                     std::to_string(callee.first) + ", b)) goto " + to + ";\n"
+           : entry.nests ? "    if (!compiled::enter(p, " + name(callee) + ", " +
+                               std::to_string(callee.first) + ", " +
+                               (callee.second ? "true" : "false") + ", b)) goto " + to + ";\n"
+                         : "    if (!" + name(callee) + "(p, b)) goto " + to + ";\n";
       c += "    if (p.aborted) goto fail;\n    if (p.accepted) return true;\n"
            "    compiled::reached(p);\n  }\n";
+      if (!passes.empty()) c += "k" + std::to_string(at) + ":\n";
       return true;
     }
   }
@@ -733,9 +778,47 @@ bool Compiler::run(std::string_view entry, std::string_view source_name, std::st
     if (op(at - s.size) == Op::END && depth == 0 && at < t_.size()) nodes.push_back(at);
   }
   for (const std::size_t node : nodes) want({node, false});
+  // The activations, found before any is compiled. A node that an alternative begins
+  // with, where an earlier alternative of the same activation begins with a group (after
+  // at most one element before it) whose body has an alternative that begins with the
+  // same node, is entered twice at the same place whenever the earlier alternative fails
+  // after it: its outcomes are recorded.
+  std::map<Key, std::vector<std::vector<Element>>> alternatives;  // each activation's
   for (std::size_t i = 0; i < queue_.size(); ++i) {
     const Key k = queue_[i];  // a copy: the walk adds to the queue
-    if (!activation(k)) return false;
+    std::vector<Element> elements;
+    std::size_t last = 0;
+    if (!walk(k, &elements, &last)) return false;
+    std::vector<std::vector<Element>>& list = alternatives[k];
+    list.emplace_back();
+    for (const Element& e : elements) {
+      if (e.op == Op::ALT) {
+        list.emplace_back();
+      } else {
+        list.back().push_back(e);
+      }
+    }
+  }
+  const auto begins_with = [&](const std::vector<Element>& a, std::size_t node) {
+    return !a.empty() && a[0].op == Op::CALL && word(a[0].at + 1) == node;
+  };
+  for (const auto& [k, list] : alternatives) {
+    for (std::size_t i = 1; i < list.size(); ++i) {
+      if (list[i].empty() || list[i][0].op != Op::CALL) continue;
+      const std::size_t node = word(list[i][0].at + 1);
+      if (!program.entry(node, false).nests) continue;
+      for (std::size_t j = 0; j < i; ++j) {
+        for (std::size_t e = 0; e < list[j].size() && e < 2; ++e) {
+          if (list[j][e].op != Op::GROUP) continue;
+          for (const std::vector<Element>& inner : alternatives[Key{list[j][e].at + 1, true}]) {
+            if (begins_with(inner, node)) recorded_.insert(node);
+          }
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < queue_.size(); ++i) {
+    if (!activation(queue_[i])) return false;
   }
   std::string& c = *code;
   c = "// Generated by gramcc from " + std::string(source_name) + ". Do not edit.\n";
