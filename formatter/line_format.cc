@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "compiler/state.h"
 #include "compiler/writer.h"
@@ -24,15 +26,54 @@ constexpr uint16_t kLabelCode = 0;
 
 // The characters whose neighbouring blanks full strip drops: the layout may place
 // blanks beside them freely. Beside any other character a blank is kept or not.
-bool is_operator(uint8_t ch) { return std::strchr("=+-/*\\^&|~,", ch) != nullptr && ch != 0; }
+constexpr std::string_view kOperators = "=+-/*\\^&|~,";
 
-bool is_letter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+// What a character is to the layout: one table lookup for all of it.
+enum CharClass : uint8_t {
+  kIsBlank = 1,
+  kIsQuote = 2,
+  kIsComment = 4,
+  kIsOperator = 8,
+  kIsKeywordChar = 16,  // as the grammar's skip-word swallows them: letters, digits, '_'
+  kIsTabOrNul = 32,     // what taviq's reader does not take as it stands
+};
+// A run of other characters (a word) ends before any of these.
+constexpr uint8_t kEndsWord = kIsBlank | kIsQuote | kIsComment | kIsOperator;
+
+constexpr std::array<uint8_t, 256> make_classes() {
+  std::array<uint8_t, 256> classes{};
+  classes[kBlank] = kIsBlank;
+  classes[kQuote] = kIsQuote;
+  classes[kComment] = kIsComment;
+  for (const char ch : kOperators) classes[static_cast<uint8_t>(ch)] |= kIsOperator;
+  for (unsigned ch = 0; ch < 256; ++ch) {
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+        ch == '_') {
+      classes[ch] |= kIsKeywordChar;
+    }
+  }
+  classes[kTab] |= kIsTabOrNul;
+  classes[0] |= kIsTabOrNul;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kClasses = make_classes();
+
+bool is_operator(uint8_t ch) { return (kClasses[ch] & kIsOperator) != 0; }
 
 uint8_t fold(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
 
-// The characters of a keyword as the grammar's skip-word swallows them and full strip
-// counts them alike: letters, digits and '_'.
-bool is_keyword_char(uint8_t ch) { return is_letter(ch) || (ch >= '0' && ch <= '9') || ch == '_'; }
+bool is_keyword_char(uint8_t ch) { return (kClasses[ch] & kIsKeywordChar) != 0; }
+
+// statement_facts() without its walk of the whole catalogue for the codes past the
+// table (assignments, the IF and ELSE with a statement): those stand after it, in
+// the order stmtcat gives.
+const StatementFacts* facts_of(uint16_t code) {
+  if (code < kStatementTableSize) return &kStatementCatalogue[code];
+  for (size_t i = kStatementTableSize; i < std::size(kStatementCatalogue); ++i) {
+    if (kStatementCatalogue[i].code == code) return &kStatementCatalogue[i];
+  }
+  return nullptr;
+}
 
 // A line as taviq reads it: tabs expanded, at most kMaxLineChars characters.
 struct LineText {
@@ -40,9 +81,11 @@ struct LineText {
   uint16_t length;
 };
 
-// What the compiler makes of a line: the parse's token vector and the full-strip text.
+// What the compiler makes of a line: the parse's token vector and the full-strip text,
+// the latter made only when a layout must be proven against it.
 struct Meaning {
   bool parsed;
+  bool stripped;
   uint16_t tvect_length;
   std::array<uint8_t, kTvectCapacity> tvect;
   uint16_t strip_length;
@@ -52,6 +95,16 @@ struct Meaning {
 // Expands tabs as taviq's reader does. False when the line is not one line to taviq:
 // longer than kMaxLineChars once expanded, or holding a NUL.
 bool read_as_taviq(std::span<const uint8_t> raw, LineText* line) {
+  if (raw.size() > kMaxLineChars) return false;  // a tab only lengthens it
+  const uint8_t* const begin = raw.data();
+  const uint8_t* const end = begin + raw.size();
+  if (std::find_if(begin, end, [](uint8_t ch) { return (kClasses[ch] & kIsTabOrNul) != 0; }) ==
+      end) {
+    std::copy(begin, end, line->bytes.begin());
+    line->bytes[raw.size()] = 0;
+    line->length = static_cast<uint16_t>(raw.size());
+    return true;
+  }
   uint16_t length = 0;
   for (const uint8_t ch : raw) {
     if (ch == 0) return false;
@@ -84,12 +137,19 @@ unsigned strip_words(const Meaning& m) {
   return code < kStatementTableSize ? kStatementCatalogue[code].words : 0;
 }
 
-// Parses the line and, when it parses, strips it as taviq /S writes it.
-void read_meaning(const LineText& line, Meaning* m) {
+// Parses the line; its strip text is not made yet.
+void parse_meaning(const LineText& line, Meaning* m) {
   uint16_t result = 0;
   m->parsed = PARSE_STATEMENT(line.bytes.data(), m->tvect.data(), kTvectCapacity, script_grammar(),
                               0, &result);
   m->tvect_length = m->parsed ? std::min(result, kTvectCapacity) : 0;
+  m->stripped = false;
+  m->strip_length = 0;
+}
+
+// Strips a parsed line as taviq /S writes it.
+void strip_meaning(const LineText& line, Meaning* m) {
+  m->stripped = true;
   m->strip_length = 0;
   if (!m->parsed) return;
   std::copy_n(line.bytes.begin(), line.length + 1u, line_buffer.begin());
@@ -171,10 +231,7 @@ size_t cut_items(const LineText& line, uint16_t from, std::array<Item, kMaxItems
       item.end = static_cast<uint16_t>(i + 1);
     } else {
       uint16_t j = i;
-      while (j < line.length && line.bytes[j] != kBlank && line.bytes[j] != kQuote &&
-             line.bytes[j] != kComment && !is_operator(line.bytes[j])) {
-        ++j;
-      }
+      while (j < line.length && (kClasses[line.bytes[j]] & kEndsWord) == 0) ++j;
       item.end = j;
     }
     if (count < kMaxItems) (*items)[count++] = item;
@@ -241,7 +298,13 @@ struct LineWriter {
     }
   }
   void put(const uint8_t* from, size_t count) {
-    for (size_t k = 0; k < count; ++k) put(from[k]);
+    const size_t room = kMaxLineChars - length;
+    if (count > room) {
+      count = room;
+      full = true;
+    }
+    std::copy_n(from, count, bytes.begin() + length);
+    length = static_cast<uint16_t>(length + count);
   }
 };
 
@@ -261,7 +324,7 @@ bool put_keyword(const LineText& line, const Item& item, const char* keyword, bo
     if (k < n && fold(ch) != static_cast<uint8_t>(keyword[k])) return false;
   }
   const char* spelling = style == KeywordStyle::kFull && skips_rest ? full : keyword;
-  for (const char* c = spelling; *c != 0; ++c) out->put(static_cast<uint8_t>(*c));
+  out->put(reinterpret_cast<const uint8_t*>(spelling), std::strlen(spelling));
   return true;
 }
 
@@ -270,15 +333,22 @@ struct Layout {
   bool canonical;  // the fixed blanks beside operators
 };
 
+// A statement or label line cut into items once, for every layout tried.
+struct CutLine {
+  std::array<Item, kMaxItems> items;
+  size_t count;
+  uint16_t comment_at;
+};
+
 // The body of a statement or label line (no indent) in one layout; *folded is set to
 // the number of leading keywords it wrote in the style's spelling.
-void lay_out_code(const LineText& line, uint16_t from, const Meaning& m,
+void lay_out_code(const LineText& line, const CutLine& cut, const Meaning& m,
                   const FormatOptions& options, Layout layout, LineWriter* out, uint16_t* folded) {
-  std::array<Item, kMaxItems> items;
-  uint16_t comment_at = 0;
-  const size_t count = cut_items(line, from, &items, &comment_at);
+  const std::array<Item, kMaxItems>& items = cut.items;
+  const size_t count = cut.count;
+  const uint16_t comment_at = cut.comment_at;
   const uint16_t code = head_code(m);
-  const StatementFacts* facts = code == kLabelCode ? nullptr : statement_facts(code);
+  const StatementFacts* facts = code == kLabelCode ? nullptr : facts_of(code);
   const SetOptionFacts* option = code == kSet ? set_option_facts(set_sub_code(m)) : nullptr;
   const bool has_keyword = facts != nullptr && facts->keyword[0] != 0;
   const size_t keyword_items = has_keyword ? (option != nullptr ? 2u : 1u) : 0u;
@@ -324,7 +394,7 @@ void depths(uint16_t code, uint16_t depth, uint16_t* at, uint16_t* after) {
   *at = depth;
   *after = depth;
   const StatementFacts* facts =
-      code == kCommentCode || code == kLabelCode ? nullptr : statement_facts(code);
+      code == kCommentCode || code == kLabelCode ? nullptr : facts_of(code);
   if (facts == nullptr) return;
   if (facts->domain.closes != 0 && *at > 0) --*at;
   *after = *at;
@@ -341,11 +411,12 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
   static Meaning original;
   static Meaning candidate;
   static LineText laid;
+  static CutLine cut;
   if (!read_as_taviq(raw, &line)) {
     out->outcome = LineOutcome::kTooLong;
     return;
   }
-  read_meaning(line, &original);
+  parse_meaning(line, &original);
   if (!original.parsed) {
     out->outcome = LineOutcome::kSyntaxError;
     return;
@@ -356,6 +427,7 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
   const unsigned indent = code == kLabelCode ? 0u : static_cast<unsigned>(at) * options.indent;
   uint16_t from = 0;
   while (from < line.length && line.bytes[from] == kBlank) ++from;
+  if (code != kCommentCode) cut.count = cut_items(line, from, &cut.items, &cut.comment_at);
 
   constexpr Layout kLayouts[] = {{true, true}, {false, true}, {true, false}, {false, false}};
   for (const Layout layout : kLayouts) {
@@ -366,7 +438,7 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
       while (end > from && line.bytes[end - 1u] == kBlank) --end;
       body.put(&line.bytes[from], end - from);
     } else {
-      lay_out_code(line, from, original, options, layout, &body, &folded);
+      lay_out_code(line, cut, original, options, layout, &body, &folded);
     }
     if (!indent_into(body, indent, out)) continue;
     // Blanks before the text change nothing: the same text needs no second proof.
@@ -374,11 +446,16 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
         body.length == line.length - from &&
         std::equal(body.bytes.begin(), body.bytes.begin() + body.length, line.bytes.begin() + from);
     if (!same_text) {
+      if (!original.stripped) strip_meaning(line, &original);
       std::copy_n(out->text.begin(), out->length, laid.bytes.begin());
       laid.bytes[out->length] = 0;
       laid.length = out->length;
-      read_meaning(laid, &candidate);
-      if (!same_meaning(original, candidate, folded)) continue;
+      parse_meaning(laid, &candidate);
+      strip_meaning(laid, &candidate);
+      if (!same_meaning(original, candidate, folded)) {
+        if (code == kCommentCode) break;  // every layout of a comment line is this one
+        continue;
+      }
     }
     out->outcome = LineOutcome::kFormatted;
     return;
