@@ -77,10 +77,11 @@ printf 'taviq-fmt over taviq /S: %.2f (laid out), %.2f (roughened); over shfmt: 
   "$(calc "$best_shfmt / $best_fmt")" "$(calc "$best_shfmt / $best_rough")"
 echo "(above 1: taviq-fmt is faster)"
 
-# Instructions a line, which the load does not move: one callgrind run of each.
+# Instructions a line, which the load does not move: one callgrind run of each. Go's
+# preemption signals trip callgrind, so shfmt runs without them here.
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-    awk '/Collected :/ { print $NF }'
+  GODEBUG=asyncpreemptoff=1 valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
+    2>&1 >/dev/null | awk '/Collected :/ { print $NF }'
 }
 if [ "${BENCH_CALLGRIND:-1}" != 0 ] && command -v valgrind >/dev/null; then
   printf '%-28s %12s\n' "callgrind" "instr/line"
@@ -88,6 +89,10 @@ if [ "${BENCH_CALLGRIND:-1}" != 0 ] && command -v valgrind >/dev/null; then
              "taviq-fmt (roughened):$bin/taviq-fmt ROUGH.CMD" "shfmt (shell script):shfmt bench.sh"; do
     # shellcheck disable=SC2086  # the command line is split on purpose
     count=$(instructions ${row#*:})
-    printf '%-28s %12.0f\n' "${row%%:*}" "$(calc "$count / $lines")"
+    if [ -n "$count" ]; then
+      printf '%-28s %12.0f\n' "${row%%:*}" "$(calc "$count / $lines")"
+    else
+      printf '%-28s %12s\n' "${row%%:*}" "failed"
+    fi
   done
 fi
