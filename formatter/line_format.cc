@@ -36,9 +36,10 @@ enum CharClass : uint8_t {
   kIsOperator = 8,
   kIsKeywordChar = 16,  // as the grammar's skip-word swallows them: letters, digits, '_'
   kIsTabOrNul = 32,     // what taviq's reader does not take as it stands
+  kIsEnd = 64,          // the NUL after a line read as taviq reads it (it holds none)
 };
 // A run of other characters (a word) ends before any of these.
-constexpr uint8_t kEndsWord = kIsBlank | kIsQuote | kIsComment | kIsOperator;
+constexpr uint8_t kEndsWord = kIsBlank | kIsQuote | kIsComment | kIsOperator | kIsEnd;
 
 constexpr std::array<uint8_t, 256> make_classes() {
   std::array<uint8_t, 256> classes{};
@@ -53,12 +54,10 @@ constexpr std::array<uint8_t, 256> make_classes() {
     }
   }
   classes[kTab] |= kIsTabOrNul;
-  classes[0] |= kIsTabOrNul;
+  classes[0] |= kIsTabOrNul | kIsEnd;
   return classes;
 }
 constexpr std::array<uint8_t, 256> kClasses = make_classes();
-
-bool is_operator(uint8_t ch) { return (kClasses[ch] & kIsOperator) != 0; }
 
 uint8_t fold(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
 
@@ -211,28 +210,31 @@ size_t cut_items(const LineText& line, uint16_t from, std::array<Item, kMaxItems
   bool blank = false;
   uint16_t i = from;
   *comment_at = line.length;
+  // The NUL at line.length (and nowhere before it) ends every run below.
+  const uint8_t* const bytes = line.bytes.data();
   while (i < line.length) {
-    const uint8_t ch = line.bytes[i];
-    if (ch == kBlank) {
+    const uint8_t ch = bytes[i];
+    const uint8_t kind = kClasses[ch];
+    if ((kind & kIsBlank) != 0) {
       blank = true;
       ++i;
       continue;
     }
-    if (ch == kComment) {
+    if ((kind & kIsComment) != 0) {
       *comment_at = i;
       break;
     }
     Item item{i, 0, Piece::kWord, blank};
-    if (ch == kQuote) {
+    if ((kind & kIsQuote) != 0) {
       item.kind = Piece::kQuoted;
       item.end = quoted_end(line, i);
-    } else if (is_operator(ch)) {
+    } else if ((kind & kIsOperator) != 0) {
       item.kind = Piece::kOperator;
       item.end = static_cast<uint16_t>(i + 1);
     } else {
-      uint16_t j = i;
-      while (j < line.length && (kClasses[line.bytes[j]] & kEndsWord) == 0) ++j;
-      item.end = j;
+      const uint8_t* j = bytes + i + 1;
+      while ((kClasses[*j] & kEndsWord) == 0) ++j;
+      item.end = static_cast<uint16_t>(j - bytes);
     }
     if (count < kMaxItems) (*items)[count++] = item;
     i = item.end;
@@ -286,26 +288,45 @@ bool blank_between(const LineText& line, const std::array<Item, kMaxItems>& item
 }
 
 // Writes into a line of at most kMaxLineChars; a text that does not fit marks it full.
-struct LineWriter {
-  std::array<uint8_t, kMaxLineChars> bytes;
-  uint16_t length = 0;
-  bool full = false;
-  void put(uint8_t ch) {
-    if (length < kMaxLineChars) {
-      bytes[length++] = ch;
-    } else {
-      full = true;
-    }
-  }
+// While what it is given is the code as written, byte for byte from its start, it only
+// counts: most lines of a laid-out script are written so and need no copy, nor a
+// comparison afterwards.
+class LineWriter {
+ public:
+  explicit LineWriter(std::span<const uint8_t> written) : written_(written) {}
+  void put(uint8_t ch) { put(&ch, 1); }
   void put(const uint8_t* from, size_t count) {
-    const size_t room = kMaxLineChars - length;
+    if (mirrors_) {
+      const uint8_t* const next = written_.data() + length_;
+      if (count <= written_.size() - length_ &&
+          (from == next || std::equal(from, from + count, next))) {
+        length_ = static_cast<uint16_t>(length_ + count);
+        return;
+      }
+      std::copy_n(written_.data(), length_, bytes_.begin());
+      mirrors_ = false;
+    }
+    const size_t room = kMaxLineChars - length_;
     if (count > room) {
       count = room;
-      full = true;
+      full_ = true;
     }
-    std::copy_n(from, count, bytes.begin() + length);
-    length = static_cast<uint16_t>(length + count);
+    std::copy_n(from, count, bytes_.begin() + length_);
+    length_ = static_cast<uint16_t>(length_ + count);
   }
+  const uint8_t* data() const { return mirrors_ ? written_.data() : bytes_.data(); }
+  uint16_t length() const { return length_; }
+  bool full() const { return full_; }
+  // The text is the code as written, whole. Once a byte differed it never is again:
+  // nothing written is taken back.
+  bool as_written() const { return mirrors_ && length_ == written_.size(); }
+
+ private:
+  std::span<const uint8_t> written_;  // at most kMaxLineChars
+  std::array<uint8_t, kMaxLineChars> bytes_;
+  uint16_t length_ = 0;
+  bool mirrors_ = true;  // bytes_ not yet filled: the text is written_'s first length_
+  bool full_ = false;
 };
 
 // The keyword item `item` written in the style's spelling of `keyword`, or false when
@@ -379,12 +400,12 @@ void lay_out_code(const LineText& line, const CutLine& cut, const Meaning& m,
 // Indents the body by up to `indent` blanks, fewer where the line would pass the limit.
 // False when the body alone passes it.
 bool indent_into(const LineWriter& body, unsigned indent, FormattedLine* out) {
-  if (body.full) return false;
-  const unsigned room = kMaxLineChars - body.length;
-  const unsigned blanks = body.length == 0 ? 0 : std::min(indent, room);
+  if (body.full()) return false;
+  const unsigned room = kMaxLineChars - body.length();
+  const unsigned blanks = body.length() == 0 ? 0 : std::min(indent, room);
   std::fill_n(out->text.begin(), blanks, kBlank);
-  std::copy_n(body.bytes.begin(), body.length, out->text.begin() + blanks);
-  out->length = static_cast<uint16_t>(blanks + body.length);
+  std::copy_n(body.data(), body.length(), out->text.begin() + blanks);
+  out->length = static_cast<uint16_t>(blanks + body.length());
   out->blank = out->length == 0;
   return true;
 }
@@ -429,9 +450,10 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
   while (from < line.length && line.bytes[from] == kBlank) ++from;
   if (code != kCommentCode) cut.count = cut_items(line, from, &cut.items, &cut.comment_at);
 
-  constexpr Layout kLayouts[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+  static constexpr Layout kLayouts[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+  const std::span<const uint8_t> written(line.bytes.data() + from, line.length - from);
   for (const Layout layout : kLayouts) {
-    LineWriter body;
+    LineWriter body(written);
     uint16_t folded = 0;
     if (code == kCommentCode) {
       uint16_t end = line.length;
@@ -442,10 +464,7 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
     }
     if (!indent_into(body, indent, out)) continue;
     // Blanks before the text change nothing: the same text needs no second proof.
-    const bool same_text =
-        body.length == line.length - from &&
-        std::equal(body.bytes.begin(), body.bytes.begin() + body.length, line.bytes.begin() + from);
-    if (!same_text) {
+    if (!body.as_written()) {
       if (!original.stripped) strip_meaning(line, &original);
       std::copy_n(out->text.begin(), out->length, laid.bytes.begin());
       laid.bytes[out->length] = 0;
