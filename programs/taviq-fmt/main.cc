@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -89,10 +90,18 @@ bool read_whole(const std::string& name, std::string* bytes) {
     std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(errno));
     return false;
   }
-  char buffer[65536];
+  // Read straight into the string in large blocks; a regular file's size is known, so
+  // one block holds it whole and one more byte of room sees its end.
+  constexpr size_t kBlock = size_t{1} << 20;
+  struct stat st {};
+  const size_t expected = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+                              ? static_cast<size_t>(st.st_size)
+                              : 0;
+  size_t filled = bytes->size();
   bool ok = true;
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (filled == bytes->size()) bytes->resize(std::max(filled + kBlock, expected + 1));
+    const ssize_t n = read(fd, bytes->data() + filled, bytes->size() - filled);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -100,8 +109,9 @@ bool read_whole(const std::string& name, std::string* bytes) {
       ok = false;
       break;
     }
-    bytes->append(buffer, static_cast<size_t>(n));
+    filled += static_cast<size_t>(n);
   }
+  bytes->resize(filled);
   if (!standard_input) close(fd);
   return ok;
 }
@@ -184,6 +194,7 @@ int run_file(const std::string& name, const Settings& settings) {
   options.indent = static_cast<uint8_t>(indent >= 0 ? indent : 4);
   Collect sink;
   sink.name = name == "-" ? "<stdin>" : name;
+  sink.text.reserve(before.size() + before.size() / 4 + 64);  // room for CR LF and indents
   formatter::ScriptReport report;
   formatter::format_script({reinterpret_cast<const uint8_t*>(before.data()), before.size()},
                            options, sink, &report);
