@@ -59,9 +59,11 @@ constexpr std::array<uint8_t, 256> make_classes() {
 }
 constexpr std::array<uint8_t, 256> kClasses = make_classes();
 
-uint8_t fold(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
+constexpr uint8_t fold(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
+}
 
-bool is_keyword_char(uint8_t ch) { return (kClasses[ch] & kIsKeywordChar) != 0; }
+constexpr bool is_keyword_char(uint8_t ch) { return (kClasses[ch] & kIsKeywordChar) != 0; }
 
 // statement_facts() without its walk of the whole catalogue for the codes past the
 // table (assignments, the IF and ELSE with a statement): those stand after it, in
@@ -329,23 +331,90 @@ class LineWriter {
   bool full_ = false;
 };
 
-// The keyword item `item` written in the style's spelling of `keyword`, or false when
+// Whether the text `length` characters at `text` is `keyword` as the grammar takes
+// it: keyword characters only, its first ones the keyword's letters in either case,
+// and no more of them unless the statement takes any longer spelling.
+constexpr bool is_keyword_as_written(const uint8_t* text, size_t length, const char* keyword,
+                                     size_t n, bool skips_rest) {
+  if (n == 0 || length < n || (!skips_rest && length != n)) return false;
+  for (size_t k = 0; k < length; ++k) {
+    if (!is_keyword_char(text[k])) return false;
+    if (k < n && fold(text[k]) != static_cast<uint8_t>(keyword[k])) return false;
+  }
+  return true;
+}
+
+// A keyword's spellings measured once from the catalogue: lengths, and whether the
+// spelling the layout writes is itself taken as the keyword (then a word written so
+// needs no letter by letter check).
+struct Spelling {
+  uint8_t length;
+  bool is_keyword;
+};
+struct KeywordSpellings {
+  uint8_t keyword_length;
+  Spelling short_form;  // the keyword as the grammar matches it
+  Spelling full_form;   // the catalogue's full spelling
+};
+
+constexpr size_t text_length(const char* text) {
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+constexpr Spelling measure_spelling(const char* spelling, const char* keyword, size_t n,
+                                    bool skips_rest) {
+  const size_t length = text_length(spelling);
+  std::array<uint8_t, kMaxLineChars> bytes{};
+  for (size_t k = 0; k < length && k < bytes.size(); ++k) {
+    bytes[k] = static_cast<uint8_t>(spelling[k]);
+  }
+  return {static_cast<uint8_t>(length),
+          length <= bytes.size() &&
+              is_keyword_as_written(bytes.data(), length, keyword, n, skips_rest)};
+}
+
+template <typename Facts, size_t N>
+constexpr std::array<KeywordSpellings, N> measure_spellings(const Facts (&catalogue)[N]) {
+  std::array<KeywordSpellings, N> measured{};
+  for (size_t i = 0; i < N; ++i) {
+    const Facts& facts = catalogue[i];
+    const size_t n = text_length(facts.keyword);
+    measured[i] = {static_cast<uint8_t>(n),
+                   measure_spelling(facts.keyword, facts.keyword, n, facts.skips_rest),
+                   measure_spelling(full_spelling(facts), facts.keyword, n, facts.skips_rest)};
+  }
+  return measured;
+}
+
+constexpr auto kStatementSpellings = measure_spellings(kStatementCatalogue);
+constexpr auto kSetOptionSpellings = measure_spellings(kSetOptionCatalogue);
+
+// The keyword item `item` written in the style's spelling of the keyword, or false when
 // the item is not that keyword as written (then it is copied as it stands).
-bool put_keyword(const LineText& line, const Item& item, const char* keyword, bool skips_rest,
-                 const char* full, KeywordStyle style, LineWriter* out) {
-  const size_t n = std::strlen(keyword);
+template <typename Facts>
+bool put_keyword(const LineText& line, const Item& item, const Facts& facts,
+                 const KeywordSpellings& measured, KeywordStyle style, LineWriter* out) {
+  const size_t n = measured.keyword_length;
   const size_t length = item.end - item.begin;
   if (style == KeywordStyle::kKeep || n == 0 || item.kind != Piece::kWord || length < n) {
     return false;
   }
-  if (!skips_rest && length != n) return false;
-  for (size_t k = 0; k < length; ++k) {
-    const uint8_t ch = line.bytes[item.begin + k];
-    if (!is_keyword_char(ch)) return false;
-    if (k < n && fold(ch) != static_cast<uint8_t>(keyword[k])) return false;
+  const bool full = style == KeywordStyle::kFull && facts.skips_rest;
+  const char* const spelling = full ? full_spelling(facts) : facts.keyword;
+  const Spelling& form = full ? measured.full_form : measured.short_form;
+  const uint8_t* const text = &line.bytes[item.begin];
+  // Written as the layout writes it: the usual case in a laid-out script.
+  const bool as_laid_out = form.is_keyword && length == form.length &&
+                           std::equal(text, text + length, spelling, [](uint8_t a, char b) {
+                             return a == static_cast<uint8_t>(b);
+                           });
+  if (!as_laid_out && !is_keyword_as_written(text, length, facts.keyword, n, facts.skips_rest)) {
+    return false;
   }
-  const char* spelling = style == KeywordStyle::kFull && skips_rest ? full : keyword;
-  out->put(reinterpret_cast<const uint8_t*>(spelling), std::strlen(spelling));
+  // Laid out already, the word itself is the spelling: the writer sees the line as written.
+  out->put(as_laid_out ? text : reinterpret_cast<const uint8_t*>(spelling), form.length);
   return true;
 }
 
@@ -380,10 +449,10 @@ void lay_out_code(const LineText& line, const CutLine& cut, const Meaning& m,
     const Item& item = items[i];
     bool written = false;
     if (layout.keywords && i == 0 && has_keyword) {
-      written = put_keyword(line, item, facts->keyword, facts->skips_rest, full_spelling(*facts),
+      written = put_keyword(line, item, *facts, kStatementSpellings[facts - kStatementCatalogue],
                             options.keywords, out);
     } else if (layout.keywords && i == 1 && option != nullptr) {
-      written = put_keyword(line, item, option->keyword, option->skips_rest, full_spelling(*option),
+      written = put_keyword(line, item, *option, kSetOptionSpellings[option - kSetOptionCatalogue],
                             options.keywords, out);
     }
     if (!written) out->put(&line.bytes[item.begin], item.end - item.begin);
