@@ -296,7 +296,13 @@ bool blank_between(const LineText& line, const std::array<Item, kMaxItems>& item
 class LineWriter {
  public:
   explicit LineWriter(std::span<const uint8_t> written) : written_(written) {}
-  void put(uint8_t ch) { put(&ch, 1); }
+  void put(uint8_t ch) {
+    if (mirrors_ && length_ < written_.size() && written_[length_] == ch) {
+      ++length_;
+      return;
+    }
+    put(&ch, 1);
+  }
   void put(const uint8_t* from, size_t count) {
     if (mirrors_) {
       const uint8_t* const next = written_.data() + length_;
@@ -406,10 +412,8 @@ bool put_keyword(const LineText& line, const Item& item, const Facts& facts,
   const Spelling& form = full ? measured.full_form : measured.short_form;
   const uint8_t* const text = &line.bytes[item.begin];
   // Written as the layout writes it: the usual case in a laid-out script.
-  const bool as_laid_out = form.is_keyword && length == form.length &&
-                           std::equal(text, text + length, spelling, [](uint8_t a, char b) {
-                             return a == static_cast<uint8_t>(b);
-                           });
+  const bool as_laid_out =
+      form.is_keyword && length == form.length && std::memcmp(text, spelling, length) == 0;
   if (!as_laid_out && !is_keyword_as_written(text, length, facts.keyword, n, facts.skips_rest)) {
     return false;
   }

@@ -62,6 +62,18 @@ class BlockWriter {
     std::copy(bytes.begin(), bytes.end(), block_.begin() + fill_);
     fill_ += bytes.size();
   }
+  // A line and its CR LF.
+  void put_line(std::span<const uint8_t> bytes) {
+    if (bytes.size() + 2 > block_.size() - fill_) {
+      put(bytes);
+      put(kLineEnd);
+      return;
+    }
+    std::copy(bytes.begin(), bytes.end(), block_.begin() + fill_);
+    fill_ += bytes.size();
+    block_[fill_++] = kCr;
+    block_[fill_++] = kLf;
+  }
   void flush() {
     if (fill_ > 0) sink_.put(std::span<const uint8_t>(block_.data(), fill_));
     fill_ = 0;
@@ -103,15 +115,13 @@ void format_script(std::span<const uint8_t> text, const FormatOptions& options, 
     if (line.outcome != LineOutcome::kFormatted) {
       ++report->kept;
       sink.kept(report->lines, line.outcome);
-      out.put(raw);
-      out.put(kLineEnd);
+      out.put_line(raw);
       after_blank = false;
       continue;
     }
     if (line.blank && after_blank) continue;
     after_blank = line.blank;
-    out.put(std::span<const uint8_t>(line.text.data(), line.length));
-    out.put(kLineEnd);
+    out.put_line(std::span<const uint8_t>(line.text.data(), line.length));
   }
 }
 
