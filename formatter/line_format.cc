@@ -204,6 +204,25 @@ uint16_t quoted_end(const LineText& line, uint16_t at) {
   return i;
 }
 
+// The item that starts at `at`, a character of class `kind` other than a blank or ';'.
+Item cut_item(const LineText& line, uint16_t at, uint8_t kind, bool blank_before) {
+  Item item{at, 0, Piece::kWord, blank_before};
+  if ((kind & kIsQuote) != 0) {
+    item.kind = Piece::kQuoted;
+    item.end = quoted_end(line, at);
+  } else if ((kind & kIsOperator) != 0) {
+    item.kind = Piece::kOperator;
+    item.end = static_cast<uint16_t>(at + 1);
+  } else {
+    // The NUL at line.length (and nowhere before it) ends the run.
+    const uint8_t* const bytes = line.bytes.data();
+    const uint8_t* j = bytes + at + 1;
+    while ((kClasses[*j] & kEndsWord) == 0) ++j;
+    item.end = static_cast<uint16_t>(j - bytes);
+  }
+  return item;
+}
+
 // The code of the line cut into items; *comment_at is where a ';' comment starts
 // outside quoted text (line.length for none). Gives the number of items.
 size_t cut_items(const LineText& line, uint16_t from, std::array<Item, kMaxItems>* items,
@@ -212,7 +231,6 @@ size_t cut_items(const LineText& line, uint16_t from, std::array<Item, kMaxItems
   bool blank = false;
   uint16_t i = from;
   *comment_at = line.length;
-  // The NUL at line.length (and nowhere before it) ends every run below.
   const uint8_t* const bytes = line.bytes.data();
   while (i < line.length) {
     const uint8_t ch = bytes[i];
@@ -226,18 +244,7 @@ size_t cut_items(const LineText& line, uint16_t from, std::array<Item, kMaxItems
       *comment_at = i;
       break;
     }
-    Item item{i, 0, Piece::kWord, blank};
-    if ((kind & kIsQuote) != 0) {
-      item.kind = Piece::kQuoted;
-      item.end = quoted_end(line, i);
-    } else if ((kind & kIsOperator) != 0) {
-      item.kind = Piece::kOperator;
-      item.end = static_cast<uint16_t>(i + 1);
-    } else {
-      const uint8_t* j = bytes + i + 1;
-      while ((kClasses[*j] & kEndsWord) == 0) ++j;
-      item.end = static_cast<uint16_t>(j - bytes);
-    }
+    const Item item = cut_item(line, i, kind, blank);
     if (count < kMaxItems) (*items)[count++] = item;
     i = item.end;
     blank = false;
@@ -254,28 +261,27 @@ bool word_is(const LineText& line, const Item& item, const char* upper) {
   return true;
 }
 
-// A sign rather than an operator: a '+' or '-' where no operand stands before it.
-bool is_sign(const LineText& line, const std::array<Item, kMaxItems>& items, size_t at,
+// A sign rather than an operator: a '+' or '-' where no operand stands before it. The
+// item is item number `at`; `before` the one before it (null for the first).
+bool is_sign(const LineText& line, const Item* before, const Item& item, size_t at,
              size_t operands) {
-  const uint8_t ch = line.bytes[items[at].begin];
-  if (items[at].kind != Piece::kOperator || (ch != '+' && ch != '-')) return false;
-  if (at <= operands) return true;
-  const Item& before = items[at - 1];
-  if (before.kind == Piece::kOperator) return true;
-  if (before.kind == Piece::kWord && line.bytes[before.end - 1u] == '(') return true;
+  const uint8_t ch = line.bytes[item.begin];
+  if (item.kind != Piece::kOperator || (ch != '+' && ch != '-')) return false;
+  if (at <= operands || before == nullptr) return true;
+  if (before->kind == Piece::kOperator) return true;
+  if (before->kind == Piece::kWord && line.bytes[before->end - 1u] == '(') return true;
   for (const char* word : {"EQ", "NE", "LT", "LE", "GT", "GE", "AND", "OR", "XOR", "NOT"}) {
-    if (word_is(line, before, word)) return true;
+    if (word_is(line, *before, word)) return true;
   }
   return false;
 }
 
-// Whether a blank goes between items at - 1 and at. Beside an operator the fixed rule
-// decides (none before a comma, one after it, none after a sign, one around any other
-// operator, a caret glued as written); elsewhere the blank stays exactly where the line had one.
-bool blank_between(const LineText& line, const std::array<Item, kMaxItems>& items, size_t at,
-                   size_t operands, bool canonical) {
-  const Item& a = items[at - 1];
-  const Item& b = items[at];
+// Whether a blank goes between item a (number at - 1, after `before`, null for none) and
+// item b. Beside an operator the fixed rule decides (none before a comma, one after it,
+// none after a sign, one around any other operator, a caret glued as written);
+// elsewhere the blank stays exactly where the line had one.
+bool blank_between(const LineText& line, const Item* before, const Item& a, const Item& b,
+                   size_t at, size_t operands, bool canonical) {
   if (!canonical || (a.kind != Piece::kOperator && b.kind != Piece::kOperator)) {
     return b.blank_before;
   }
@@ -285,7 +291,7 @@ bool blank_between(const LineText& line, const std::array<Item, kMaxItems>& item
   if (caret && !b.blank_before) return false;
   if (b.kind == Piece::kOperator && line.bytes[b.begin] == ',') return false;
   if (a.kind == Piece::kOperator && line.bytes[a.begin] == ',') return true;
-  if (is_sign(line, items, at - 1, operands)) return false;
+  if (is_sign(line, before, a, at - 1, operands)) return false;
   return true;
 }
 
@@ -397,29 +403,55 @@ constexpr std::array<KeywordSpellings, N> measure_spellings(const Facts (&catalo
 constexpr auto kStatementSpellings = measure_spellings(kStatementCatalogue);
 constexpr auto kSetOptionSpellings = measure_spellings(kSetOptionCatalogue);
 
+// What the layout writes for a keyword item in the style: false when the item is not
+// the keyword as written (then it is copied as it stands); else true with *spelling
+// and *length the spelling to write, *spelling the item's own bytes when it is written
+// so already.
+template <typename Facts>
+bool keyword_spelling(const LineText& line, const Item& item, const Facts& facts,
+                      const KeywordSpellings& measured, KeywordStyle style,
+                      const uint8_t** spelling, size_t* length) {
+  const size_t n = measured.keyword_length;
+  const size_t item_length = item.end - item.begin;
+  if (style == KeywordStyle::kKeep || n == 0 || item.kind != Piece::kWord || item_length < n) {
+    return false;
+  }
+  const bool full = style == KeywordStyle::kFull && facts.skips_rest;
+  const char* const chosen = full ? full_spelling(facts) : facts.keyword;
+  const Spelling& form = full ? measured.full_form : measured.short_form;
+  const uint8_t* const text = &line.bytes[item.begin];
+  // Written as the layout writes it: the usual case in a laid-out script.
+  const bool as_laid_out =
+      form.is_keyword && item_length == form.length && std::memcmp(text, chosen, item_length) == 0;
+  if (!as_laid_out &&
+      !is_keyword_as_written(text, item_length, facts.keyword, n, facts.skips_rest)) {
+    return false;
+  }
+  *spelling = as_laid_out ? text : reinterpret_cast<const uint8_t*>(chosen);
+  *length = form.length;
+  return true;
+}
+
 // The keyword item `item` written in the style's spelling of the keyword, or false when
 // the item is not that keyword as written (then it is copied as it stands).
 template <typename Facts>
 bool put_keyword(const LineText& line, const Item& item, const Facts& facts,
                  const KeywordSpellings& measured, KeywordStyle style, LineWriter* out) {
-  const size_t n = measured.keyword_length;
-  const size_t length = item.end - item.begin;
-  if (style == KeywordStyle::kKeep || n == 0 || item.kind != Piece::kWord || length < n) {
-    return false;
-  }
-  const bool full = style == KeywordStyle::kFull && facts.skips_rest;
-  const char* const spelling = full ? full_spelling(facts) : facts.keyword;
-  const Spelling& form = full ? measured.full_form : measured.short_form;
-  const uint8_t* const text = &line.bytes[item.begin];
-  // Written as the layout writes it: the usual case in a laid-out script.
-  const bool as_laid_out =
-      form.is_keyword && length == form.length && std::memcmp(text, spelling, length) == 0;
-  if (!as_laid_out && !is_keyword_as_written(text, length, facts.keyword, n, facts.skips_rest)) {
-    return false;
-  }
-  // Laid out already, the word itself is the spelling: the writer sees the line as written.
-  out->put(as_laid_out ? text : reinterpret_cast<const uint8_t*>(spelling), form.length);
+  const uint8_t* spelling = nullptr;
+  size_t length = 0;
+  if (!keyword_spelling(line, item, facts, measured, style, &spelling, &length)) return false;
+  out->put(spelling, length);
   return true;
+}
+
+// Whether the layout leaves a keyword item exactly as it stands.
+template <typename Facts>
+bool keyword_stays(const LineText& line, const Item& item, const Facts& facts,
+                   const KeywordSpellings& measured, KeywordStyle style) {
+  const uint8_t* spelling = nullptr;
+  size_t length = 0;
+  return !keyword_spelling(line, item, facts, measured, style, &spelling, &length) ||
+         spelling == &line.bytes[item.begin];
 }
 
 struct Layout {
@@ -449,7 +481,10 @@ void lay_out_code(const LineText& line, const CutLine& cut, const Meaning& m,
   const bool canonical = layout.canonical && code != kLabelCode;
   *folded = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (i > 0 && blank_between(line, items, i, keyword_items, canonical)) out->put(kBlank);
+    if (i > 0 && blank_between(line, i > 1 ? &items[i - 2] : nullptr, items[i - 1], items[i], i,
+                               keyword_items, canonical)) {
+      out->put(kBlank);
+    }
     const Item& item = items[i];
     bool written = false;
     if (layout.keywords && i == 0 && has_keyword) {
@@ -467,6 +502,55 @@ void lay_out_code(const LineText& line, const CutLine& cut, const Meaning& m,
     while (end > comment_at && line.bytes[end - 1u] == kBlank) --end;
     if (count > 0) out->put(kBlank);
     out->put(&line.bytes[comment_at], end - comment_at);
+  }
+}
+
+// Whether the first layout (keywords in the style, the fixed blanks) writes the code
+// from `from` on exactly as it stands, found without writing it: the usual case in a
+// laid-out script. It follows lay_out_code item by item; false also where it cannot
+// tell at once, and the caller then lays the line out.
+bool laid_out_already(const LineText& line, uint16_t from, const Meaning& m, KeywordStyle style) {
+  const uint16_t code = head_code(m);
+  const StatementFacts* facts = code == kLabelCode ? nullptr : facts_of(code);
+  const SetOptionFacts* option = code == kSet ? set_option_facts(set_sub_code(m)) : nullptr;
+  const bool has_keyword = facts != nullptr && facts->keyword[0] != 0;
+  const size_t keyword_items = has_keyword ? (option != nullptr ? 2u : 1u) : 0u;
+  const bool canonical = code != kLabelCode;
+  const uint8_t* const bytes = line.bytes.data();
+  Item before{};
+  Item last{};
+  uint16_t at = from;
+  for (size_t i = 0;; ++i) {
+    uint16_t blanks = 0;
+    while (at < line.length && bytes[at] == kBlank) {
+      ++at;
+      ++blanks;
+    }
+    if (at >= line.length) return blanks == 0;  // trailing blanks go
+    const uint8_t kind = kClasses[bytes[at]];
+    if ((kind & kIsComment) != 0) {
+      // One blank after any code, and none after the comment.
+      return blanks == (i > 0 ? 1u : 0u) && bytes[line.length - 1u] != kBlank;
+    }
+    const Item item = cut_item(line, at, kind, blanks > 0);
+    // The layout puts one blank or none between items (and none before the first).
+    const bool blank = i > 0 && blank_between(line, i > 1 ? &before : nullptr, last, item, i,
+                                              keyword_items, canonical);
+    if (blanks != (blank ? 1u : 0u)) return false;
+    if (i == 0 && has_keyword) {
+      if (!keyword_stays(line, item, *facts, kStatementSpellings[facts - kStatementCatalogue],
+                         style)) {
+        return false;
+      }
+    } else if (i == 1 && option != nullptr) {
+      if (!keyword_stays(line, item, *option, kSetOptionSpellings[option - kSetOptionCatalogue],
+                         style)) {
+        return false;
+      }
+    }
+    at = item.end;
+    before = last;
+    last = item;
   }
 }
 
@@ -521,10 +605,18 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
   const unsigned indent = code == kLabelCode ? 0u : static_cast<unsigned>(at) * options.indent;
   uint16_t from = 0;
   while (from < line.length && line.bytes[from] == kBlank) ++from;
+  const std::span<const uint8_t> written(line.bytes.data() + from, line.length - from);
+  if (code != kCommentCode && laid_out_already(line, from, original, options.keywords)) {
+    LineWriter body(written);
+    body.put(written.data(), written.size());
+    if (indent_into(body, indent, out)) {
+      out->outcome = LineOutcome::kFormatted;
+      return;
+    }
+  }
   if (code != kCommentCode) cut.count = cut_items(line, from, &cut.items, &cut.comment_at);
 
   static constexpr Layout kLayouts[] = {{true, true}, {false, true}, {true, false}, {false, false}};
-  const std::span<const uint8_t> written(line.bytes.data() + from, line.length - from);
   for (const Layout layout : kLayouts) {
     LineWriter body(written);
     uint16_t folded = 0;
