@@ -201,23 +201,24 @@ int run_file(const std::string& name, const Settings& settings) {
   if (report.lf_converted) {
     std::fprintf(stderr, "%s: note: LF line ends converted to CR LF\n", sink.name.c_str());
   }
-  const bool changed = sink.text != before;
+  const auto changed = [&] { return sink.text != before; };
   switch (settings.mode) {
     case Mode::kPrint:
       std::fwrite(sink.text.data(), 1, sink.text.size(), stdout);
       return kExitClean;
     case Mode::kCheck:
-      if (changed) std::printf("%s\n", sink.name.c_str());
-      return changed ? kExitWouldChange : kExitClean;
+      if (!changed()) return kExitClean;
+      std::printf("%s\n", sink.name.c_str());
+      return kExitWouldChange;
     case Mode::kDiff:
-      if (changed && !print_diff(sink.name, before, sink.text)) return kExitTrouble;
+      if (changed() && !print_diff(sink.name, before, sink.text)) return kExitTrouble;
       return kExitClean;
     case Mode::kWrite:
       if (name == "-") {
         std::fprintf(stderr, "taviq-fmt: -w cannot write standard input back\n");
         return kExitTrouble;
       }
-      if (changed && !write_back(name, sink.text)) return kExitTrouble;
+      if (changed() && !write_back(name, sink.text)) return kExitTrouble;
       return kExitClean;
   }
   return kExitClean;
