@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -90,9 +89,9 @@ bool read_whole(const std::string& name, std::string* bytes) {
     std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(errno));
     return false;
   }
-  // Read straight into the string in large blocks; a regular file's size is known, so
-  // one block holds it whole and one more byte of room sees its end.
-  constexpr size_t kBlock = size_t{1} << 20;
+  // Read straight into the string: a regular file's size is known, so room for it whole
+  // and one more byte, which sees its end; anything else in blocks of 64 KiB.
+  constexpr size_t kBlock = size_t{1} << 16;
   struct stat st {};
   const size_t expected = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
                               ? static_cast<size_t>(st.st_size)
@@ -100,7 +99,9 @@ bool read_whole(const std::string& name, std::string* bytes) {
   size_t filled = bytes->size();
   bool ok = true;
   for (;;) {
-    if (filled == bytes->size()) bytes->resize(std::max(filled + kBlock, expected + 1));
+    if (filled == bytes->size()) {
+      bytes->resize(filled == 0 && expected > 0 ? expected + 1 : filled + kBlock);
+    }
     const ssize_t n = read(fd, bytes->data() + filled, bytes->size() - filled);
     if (n == 0) break;
     if (n < 0) {
