@@ -78,9 +78,11 @@ printf 'taviq-fmt over taviq /S: %.2f (laid out), %.2f (roughened); over shfmt: 
 echo "(above 1: taviq-fmt is faster)"
 
 # Instructions a line, which the load does not move: one callgrind run of each. Go's
-# preemption signals trip callgrind, so shfmt runs without them here.
+# preemption signals trip callgrind, so shfmt runs without them here, and on one
+# processor: callgrind runs its threads one at a time, and idle collector threads
+# spinning among them made its count vary fourfold from run to run.
 instructions() {
-  GODEBUG=asyncpreemptoff=1 valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
+  GOMAXPROCS=1 GODEBUG=asyncpreemptoff=1 valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
     2>&1 >/dev/null | awk '/Collected :/ { print $NF }'
 }
 if [ "${BENCH_CALLGRIND:-1}" != 0 ] && command -v valgrind >/dev/null; then
