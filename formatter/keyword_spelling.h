@@ -8,10 +8,10 @@ namespace formatter {
 
 // The full spelling of a statement's keyword (MESSAGE, HANGUP, ENDIF) or a SET option's,
 // as the catalogue holds it; the keyword as the grammar matches it where it holds none.
-[[nodiscard]] inline const char* full_spelling(const StatementFacts& facts) {
+[[nodiscard]] constexpr const char* full_spelling(const StatementFacts& facts) {
   return facts.spelling[0] != 0 ? facts.spelling : facts.keyword;
 }
-[[nodiscard]] inline const char* full_spelling(const SetOptionFacts& facts) {
+[[nodiscard]] constexpr const char* full_spelling(const SetOptionFacts& facts) {
   return facts.spelling[0] != 0 ? facts.spelling : facts.keyword;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "compiler/state.h"
 #include "compiler/writer.h"
@@ -24,15 +26,55 @@ constexpr uint16_t kLabelCode = 0;
 
 // The characters whose neighbouring blanks full strip drops: the layout may place
 // blanks beside them freely. Beside any other character a blank is kept or not.
-bool is_operator(uint8_t ch) { return std::strchr("=+-/*\\^&|~,", ch) != nullptr && ch != 0; }
+constexpr std::string_view kOperators = "=+-/*\\^&|~,";
 
-bool is_letter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+// What a character is to the layout: one table lookup for all of it.
+enum CharClass : uint8_t {
+  kIsBlank = 1,
+  kIsQuote = 2,
+  kIsComment = 4,
+  kIsOperator = 8,
+  kIsKeywordChar = 16,  // as the grammar's skip-word swallows them: letters, digits, '_'
+  kIsTabOrNul = 32,     // what taviq's reader does not take as it stands
+  kIsEnd = 64,          // the NUL after a line read as taviq reads it (it holds none)
+};
+// A run of other characters (a word) ends before any of these.
+constexpr uint8_t kEndsWord = kIsBlank | kIsQuote | kIsComment | kIsOperator | kIsEnd;
 
-uint8_t fold(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
+constexpr std::array<uint8_t, 256> make_classes() {
+  std::array<uint8_t, 256> classes{};
+  classes[kBlank] = kIsBlank;
+  classes[kQuote] = kIsQuote;
+  classes[kComment] = kIsComment;
+  for (const char ch : kOperators) classes[static_cast<uint8_t>(ch)] |= kIsOperator;
+  for (unsigned ch = 0; ch < 256; ++ch) {
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+        ch == '_') {
+      classes[ch] |= kIsKeywordChar;
+    }
+  }
+  classes[kTab] |= kIsTabOrNul;
+  classes[0] |= kIsTabOrNul | kIsEnd;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kClasses = make_classes();
 
-// The characters of a keyword as the grammar's skip-word swallows them and full strip
-// counts them alike: letters, digits and '_'.
-bool is_keyword_char(uint8_t ch) { return is_letter(ch) || (ch >= '0' && ch <= '9') || ch == '_'; }
+constexpr uint8_t fold(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
+}
+
+constexpr bool is_keyword_char(uint8_t ch) { return (kClasses[ch] & kIsKeywordChar) != 0; }
+
+// statement_facts() without its walk of the whole catalogue for the codes past the
+// table (assignments, the IF and ELSE with a statement): those stand after it, in
+// the order stmtcat gives.
+const StatementFacts* facts_of(uint16_t code) {
+  if (code < kStatementTableSize) return &kStatementCatalogue[code];
+  for (size_t i = kStatementTableSize; i < std::size(kStatementCatalogue); ++i) {
+    if (kStatementCatalogue[i].code == code) return &kStatementCatalogue[i];
+  }
+  return nullptr;
+}
 
 // A line as taviq reads it: tabs expanded, at most kMaxLineChars characters.
 struct LineText {
@@ -40,9 +82,11 @@ struct LineText {
   uint16_t length;
 };
 
-// What the compiler makes of a line: the parse's token vector and the full-strip text.
+// What the compiler makes of a line: the parse's token vector and the full-strip text,
+// the latter made only when a layout must be proven against it.
 struct Meaning {
   bool parsed;
+  bool stripped;
   uint16_t tvect_length;
   std::array<uint8_t, kTvectCapacity> tvect;
   uint16_t strip_length;
@@ -52,6 +96,16 @@ struct Meaning {
 // Expands tabs as taviq's reader does. False when the line is not one line to taviq:
 // longer than kMaxLineChars once expanded, or holding a NUL.
 bool read_as_taviq(std::span<const uint8_t> raw, LineText* line) {
+  if (raw.size() > kMaxLineChars) return false;  // a tab only lengthens it
+  const uint8_t* const begin = raw.data();
+  const uint8_t* const end = begin + raw.size();
+  if (std::find_if(begin, end, [](uint8_t ch) { return (kClasses[ch] & kIsTabOrNul) != 0; }) ==
+      end) {
+    std::copy(begin, end, line->bytes.begin());
+    line->bytes[raw.size()] = 0;
+    line->length = static_cast<uint16_t>(raw.size());
+    return true;
+  }
   uint16_t length = 0;
   for (const uint8_t ch : raw) {
     if (ch == 0) return false;
@@ -84,12 +138,19 @@ unsigned strip_words(const Meaning& m) {
   return code < kStatementTableSize ? kStatementCatalogue[code].words : 0;
 }
 
-// Parses the line and, when it parses, strips it as taviq /S writes it.
-void read_meaning(const LineText& line, Meaning* m) {
+// Parses the line; its strip text is not made yet.
+void parse_meaning(const LineText& line, Meaning* m) {
   uint16_t result = 0;
   m->parsed = PARSE_STATEMENT(line.bytes.data(), m->tvect.data(), kTvectCapacity, script_grammar(),
                               0, &result);
   m->tvect_length = m->parsed ? std::min(result, kTvectCapacity) : 0;
+  m->stripped = false;
+  m->strip_length = 0;
+}
+
+// Strips a parsed line as taviq /S writes it.
+void strip_meaning(const LineText& line, Meaning* m) {
+  m->stripped = true;
   m->strip_length = 0;
   if (!m->parsed) return;
   std::copy_n(line.bytes.begin(), line.length + 1u, line_buffer.begin());
@@ -143,6 +204,25 @@ uint16_t quoted_end(const LineText& line, uint16_t at) {
   return i;
 }
 
+// The item that starts at `at`, a character of class `kind` other than a blank or ';'.
+Item cut_item(const LineText& line, uint16_t at, uint8_t kind, bool blank_before) {
+  Item item{at, 0, Piece::kWord, blank_before};
+  if ((kind & kIsQuote) != 0) {
+    item.kind = Piece::kQuoted;
+    item.end = quoted_end(line, at);
+  } else if ((kind & kIsOperator) != 0) {
+    item.kind = Piece::kOperator;
+    item.end = static_cast<uint16_t>(at + 1);
+  } else {
+    // The NUL at line.length (and nowhere before it) ends the run.
+    const uint8_t* const bytes = line.bytes.data();
+    const uint8_t* j = bytes + at + 1;
+    while ((kClasses[*j] & kEndsWord) == 0) ++j;
+    item.end = static_cast<uint16_t>(j - bytes);
+  }
+  return item;
+}
+
 // The code of the line cut into items; *comment_at is where a ';' comment starts
 // outside quoted text (line.length for none). Gives the number of items.
 size_t cut_items(const LineText& line, uint16_t from, std::array<Item, kMaxItems>* items,
@@ -151,32 +231,20 @@ size_t cut_items(const LineText& line, uint16_t from, std::array<Item, kMaxItems
   bool blank = false;
   uint16_t i = from;
   *comment_at = line.length;
+  const uint8_t* const bytes = line.bytes.data();
   while (i < line.length) {
-    const uint8_t ch = line.bytes[i];
-    if (ch == kBlank) {
+    const uint8_t ch = bytes[i];
+    const uint8_t kind = kClasses[ch];
+    if ((kind & kIsBlank) != 0) {
       blank = true;
       ++i;
       continue;
     }
-    if (ch == kComment) {
+    if ((kind & kIsComment) != 0) {
       *comment_at = i;
       break;
     }
-    Item item{i, 0, Piece::kWord, blank};
-    if (ch == kQuote) {
-      item.kind = Piece::kQuoted;
-      item.end = quoted_end(line, i);
-    } else if (is_operator(ch)) {
-      item.kind = Piece::kOperator;
-      item.end = static_cast<uint16_t>(i + 1);
-    } else {
-      uint16_t j = i;
-      while (j < line.length && line.bytes[j] != kBlank && line.bytes[j] != kQuote &&
-             line.bytes[j] != kComment && !is_operator(line.bytes[j])) {
-        ++j;
-      }
-      item.end = j;
-    }
+    const Item item = cut_item(line, i, kind, blank);
     if (count < kMaxItems) (*items)[count++] = item;
     i = item.end;
     blank = false;
@@ -193,28 +261,27 @@ bool word_is(const LineText& line, const Item& item, const char* upper) {
   return true;
 }
 
-// A sign rather than an operator: a '+' or '-' where no operand stands before it.
-bool is_sign(const LineText& line, const std::array<Item, kMaxItems>& items, size_t at,
+// A sign rather than an operator: a '+' or '-' where no operand stands before it. The
+// item is item number `at`; `before` the one before it (null for the first).
+bool is_sign(const LineText& line, const Item* before, const Item& item, size_t at,
              size_t operands) {
-  const uint8_t ch = line.bytes[items[at].begin];
-  if (items[at].kind != Piece::kOperator || (ch != '+' && ch != '-')) return false;
-  if (at <= operands) return true;
-  const Item& before = items[at - 1];
-  if (before.kind == Piece::kOperator) return true;
-  if (before.kind == Piece::kWord && line.bytes[before.end - 1u] == '(') return true;
+  const uint8_t ch = line.bytes[item.begin];
+  if (item.kind != Piece::kOperator || (ch != '+' && ch != '-')) return false;
+  if (at <= operands || before == nullptr) return true;
+  if (before->kind == Piece::kOperator) return true;
+  if (before->kind == Piece::kWord && line.bytes[before->end - 1u] == '(') return true;
   for (const char* word : {"EQ", "NE", "LT", "LE", "GT", "GE", "AND", "OR", "XOR", "NOT"}) {
-    if (word_is(line, before, word)) return true;
+    if (word_is(line, *before, word)) return true;
   }
   return false;
 }
 
-// Whether a blank goes between items at - 1 and at. Beside an operator the fixed rule
-// decides (none before a comma, one after it, none after a sign, one around any other
-// operator, a caret glued as written); elsewhere the blank stays exactly where the line had one.
-bool blank_between(const LineText& line, const std::array<Item, kMaxItems>& items, size_t at,
-                   size_t operands, bool canonical) {
-  const Item& a = items[at - 1];
-  const Item& b = items[at];
+// Whether a blank goes between item a (number at - 1, after `before`, null for none) and
+// item b. Beside an operator the fixed rule decides (none before a comma, one after it,
+// none after a sign, one around any other operator, a caret glued as written);
+// elsewhere the blank stays exactly where the line had one.
+bool blank_between(const LineText& line, const Item* before, const Item& a, const Item& b,
+                   size_t at, size_t operands, bool canonical) {
   if (!canonical || (a.kind != Piece::kOperator && b.kind != Piece::kOperator)) {
     return b.blank_before;
   }
@@ -224,45 +291,167 @@ bool blank_between(const LineText& line, const std::array<Item, kMaxItems>& item
   if (caret && !b.blank_before) return false;
   if (b.kind == Piece::kOperator && line.bytes[b.begin] == ',') return false;
   if (a.kind == Piece::kOperator && line.bytes[a.begin] == ',') return true;
-  if (is_sign(line, items, at - 1, operands)) return false;
+  if (is_sign(line, before, a, at - 1, operands)) return false;
   return true;
 }
 
 // Writes into a line of at most kMaxLineChars; a text that does not fit marks it full.
-struct LineWriter {
-  std::array<uint8_t, kMaxLineChars> bytes;
-  uint16_t length = 0;
-  bool full = false;
+// While what it is given is the code as written, byte for byte from its start, it only
+// counts: most lines of a laid-out script are written so and need no copy, nor a
+// comparison afterwards.
+class LineWriter {
+ public:
+  explicit LineWriter(std::span<const uint8_t> written) : written_(written) {}
   void put(uint8_t ch) {
-    if (length < kMaxLineChars) {
-      bytes[length++] = ch;
-    } else {
-      full = true;
+    if (mirrors_ && length_ < written_.size() && written_[length_] == ch) {
+      ++length_;
+      return;
     }
+    put(&ch, 1);
   }
   void put(const uint8_t* from, size_t count) {
-    for (size_t k = 0; k < count; ++k) put(from[k]);
+    if (mirrors_) {
+      const uint8_t* const next = written_.data() + length_;
+      if (count <= written_.size() - length_ &&
+          (from == next || std::equal(from, from + count, next))) {
+        length_ = static_cast<uint16_t>(length_ + count);
+        return;
+      }
+      std::copy_n(written_.data(), length_, bytes_.begin());
+      mirrors_ = false;
+    }
+    const size_t room = kMaxLineChars - length_;
+    if (count > room) {
+      count = room;
+      full_ = true;
+    }
+    std::copy_n(from, count, bytes_.begin() + length_);
+    length_ = static_cast<uint16_t>(length_ + count);
   }
+  const uint8_t* data() const { return mirrors_ ? written_.data() : bytes_.data(); }
+  uint16_t length() const { return length_; }
+  bool full() const { return full_; }
+  // The text is the code as written, whole. Once a byte differed it never is again:
+  // nothing written is taken back.
+  bool as_written() const { return mirrors_ && length_ == written_.size(); }
+
+ private:
+  std::span<const uint8_t> written_;  // at most kMaxLineChars
+  std::array<uint8_t, kMaxLineChars> bytes_;
+  uint16_t length_ = 0;
+  bool mirrors_ = true;  // bytes_ not yet filled: the text is written_'s first length_
+  bool full_ = false;
 };
 
-// The keyword item `item` written in the style's spelling of `keyword`, or false when
-// the item is not that keyword as written (then it is copied as it stands).
-bool put_keyword(const LineText& line, const Item& item, const char* keyword, bool skips_rest,
-                 const char* full, KeywordStyle style, LineWriter* out) {
-  const size_t n = std::strlen(keyword);
-  const size_t length = item.end - item.begin;
-  if (style == KeywordStyle::kKeep || n == 0 || item.kind != Piece::kWord || length < n) {
+// Whether the text `length` characters at `text` is `keyword` as the grammar takes
+// it: keyword characters only, its first ones the keyword's letters in either case,
+// and no more of them unless the statement takes any longer spelling.
+constexpr bool is_keyword_as_written(const uint8_t* text, size_t length, const char* keyword,
+                                     size_t n, bool skips_rest) {
+  if (n == 0 || length < n || (!skips_rest && length != n)) return false;
+  for (size_t k = 0; k < length; ++k) {
+    if (!is_keyword_char(text[k])) return false;
+    if (k < n && fold(text[k]) != static_cast<uint8_t>(keyword[k])) return false;
+  }
+  return true;
+}
+
+// A keyword's spellings measured once from the catalogue: lengths, and whether the
+// spelling the layout writes is itself taken as the keyword (then a word written so
+// needs no letter by letter check).
+struct Spelling {
+  uint8_t length;
+  bool is_keyword;
+};
+struct KeywordSpellings {
+  uint8_t keyword_length;
+  Spelling short_form;  // the keyword as the grammar matches it
+  Spelling full_form;   // the catalogue's full spelling
+};
+
+constexpr size_t text_length(const char* text) {
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+constexpr Spelling measure_spelling(const char* spelling, const char* keyword, size_t n,
+                                    bool skips_rest) {
+  const size_t length = text_length(spelling);
+  std::array<uint8_t, kMaxLineChars> bytes{};
+  for (size_t k = 0; k < length && k < bytes.size(); ++k) {
+    bytes[k] = static_cast<uint8_t>(spelling[k]);
+  }
+  return {static_cast<uint8_t>(length),
+          length <= bytes.size() &&
+              is_keyword_as_written(bytes.data(), length, keyword, n, skips_rest)};
+}
+
+template <typename Facts, size_t N>
+constexpr std::array<KeywordSpellings, N> measure_spellings(const Facts (&catalogue)[N]) {
+  std::array<KeywordSpellings, N> measured{};
+  for (size_t i = 0; i < N; ++i) {
+    const Facts& facts = catalogue[i];
+    const size_t n = text_length(facts.keyword);
+    measured[i] = {static_cast<uint8_t>(n),
+                   measure_spelling(facts.keyword, facts.keyword, n, facts.skips_rest),
+                   measure_spelling(full_spelling(facts), facts.keyword, n, facts.skips_rest)};
+  }
+  return measured;
+}
+
+constexpr auto kStatementSpellings = measure_spellings(kStatementCatalogue);
+constexpr auto kSetOptionSpellings = measure_spellings(kSetOptionCatalogue);
+
+// What the layout writes for a keyword item in the style: false when the item is not
+// the keyword as written (then it is copied as it stands); else true with *spelling
+// and *length the spelling to write, *spelling the item's own bytes when it is written
+// so already.
+template <typename Facts>
+bool keyword_spelling(const LineText& line, const Item& item, const Facts& facts,
+                      const KeywordSpellings& measured, KeywordStyle style,
+                      const uint8_t** spelling, size_t* length) {
+  const size_t n = measured.keyword_length;
+  const size_t item_length = item.end - item.begin;
+  if (style == KeywordStyle::kKeep || n == 0 || item.kind != Piece::kWord || item_length < n) {
     return false;
   }
-  if (!skips_rest && length != n) return false;
-  for (size_t k = 0; k < length; ++k) {
-    const uint8_t ch = line.bytes[item.begin + k];
-    if (!is_keyword_char(ch)) return false;
-    if (k < n && fold(ch) != static_cast<uint8_t>(keyword[k])) return false;
+  const bool full = style == KeywordStyle::kFull && facts.skips_rest;
+  const char* const chosen = full ? full_spelling(facts) : facts.keyword;
+  const Spelling& form = full ? measured.full_form : measured.short_form;
+  const uint8_t* const text = &line.bytes[item.begin];
+  // Written as the layout writes it: the usual case in a laid-out script.
+  const bool as_laid_out =
+      form.is_keyword && item_length == form.length && std::memcmp(text, chosen, item_length) == 0;
+  if (!as_laid_out &&
+      !is_keyword_as_written(text, item_length, facts.keyword, n, facts.skips_rest)) {
+    return false;
   }
-  const char* spelling = style == KeywordStyle::kFull && skips_rest ? full : keyword;
-  for (const char* c = spelling; *c != 0; ++c) out->put(static_cast<uint8_t>(*c));
+  *spelling = as_laid_out ? text : reinterpret_cast<const uint8_t*>(chosen);
+  *length = form.length;
   return true;
+}
+
+// The keyword item `item` written in the style's spelling of the keyword, or false when
+// the item is not that keyword as written (then it is copied as it stands).
+template <typename Facts>
+bool put_keyword(const LineText& line, const Item& item, const Facts& facts,
+                 const KeywordSpellings& measured, KeywordStyle style, LineWriter* out) {
+  const uint8_t* spelling = nullptr;
+  size_t length = 0;
+  if (!keyword_spelling(line, item, facts, measured, style, &spelling, &length)) return false;
+  out->put(spelling, length);
+  return true;
+}
+
+// Whether the layout leaves a keyword item exactly as it stands.
+template <typename Facts>
+bool keyword_stays(const LineText& line, const Item& item, const Facts& facts,
+                   const KeywordSpellings& measured, KeywordStyle style) {
+  const uint8_t* spelling = nullptr;
+  size_t length = 0;
+  return !keyword_spelling(line, item, facts, measured, style, &spelling, &length) ||
+         spelling == &line.bytes[item.begin];
 }
 
 struct Layout {
@@ -270,29 +459,39 @@ struct Layout {
   bool canonical;  // the fixed blanks beside operators
 };
 
+// A statement or label line cut into items once, for every layout tried.
+struct CutLine {
+  std::array<Item, kMaxItems> items;
+  size_t count;
+  uint16_t comment_at;
+};
+
 // The body of a statement or label line (no indent) in one layout; *folded is set to
 // the number of leading keywords it wrote in the style's spelling.
-void lay_out_code(const LineText& line, uint16_t from, const Meaning& m,
+void lay_out_code(const LineText& line, const CutLine& cut, const Meaning& m,
                   const FormatOptions& options, Layout layout, LineWriter* out, uint16_t* folded) {
-  std::array<Item, kMaxItems> items;
-  uint16_t comment_at = 0;
-  const size_t count = cut_items(line, from, &items, &comment_at);
+  const std::array<Item, kMaxItems>& items = cut.items;
+  const size_t count = cut.count;
+  const uint16_t comment_at = cut.comment_at;
   const uint16_t code = head_code(m);
-  const StatementFacts* facts = code == kLabelCode ? nullptr : statement_facts(code);
+  const StatementFacts* facts = code == kLabelCode ? nullptr : facts_of(code);
   const SetOptionFacts* option = code == kSet ? set_option_facts(set_sub_code(m)) : nullptr;
   const bool has_keyword = facts != nullptr && facts->keyword[0] != 0;
   const size_t keyword_items = has_keyword ? (option != nullptr ? 2u : 1u) : 0u;
   const bool canonical = layout.canonical && code != kLabelCode;
   *folded = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (i > 0 && blank_between(line, items, i, keyword_items, canonical)) out->put(kBlank);
+    if (i > 0 && blank_between(line, i > 1 ? &items[i - 2] : nullptr, items[i - 1], items[i], i,
+                               keyword_items, canonical)) {
+      out->put(kBlank);
+    }
     const Item& item = items[i];
     bool written = false;
     if (layout.keywords && i == 0 && has_keyword) {
-      written = put_keyword(line, item, facts->keyword, facts->skips_rest, full_spelling(*facts),
+      written = put_keyword(line, item, *facts, kStatementSpellings[facts - kStatementCatalogue],
                             options.keywords, out);
     } else if (layout.keywords && i == 1 && option != nullptr) {
-      written = put_keyword(line, item, option->keyword, option->skips_rest, full_spelling(*option),
+      written = put_keyword(line, item, *option, kSetOptionSpellings[option - kSetOptionCatalogue],
                             options.keywords, out);
     }
     if (!written) out->put(&line.bytes[item.begin], item.end - item.begin);
@@ -306,15 +505,64 @@ void lay_out_code(const LineText& line, uint16_t from, const Meaning& m,
   }
 }
 
+// Whether the first layout (keywords in the style, the fixed blanks) writes the code
+// from `from` on exactly as it stands, found without writing it: the usual case in a
+// laid-out script. It follows lay_out_code item by item; false also where it cannot
+// tell at once, and the caller then lays the line out.
+bool laid_out_already(const LineText& line, uint16_t from, const Meaning& m, KeywordStyle style) {
+  const uint16_t code = head_code(m);
+  const StatementFacts* facts = code == kLabelCode ? nullptr : facts_of(code);
+  const SetOptionFacts* option = code == kSet ? set_option_facts(set_sub_code(m)) : nullptr;
+  const bool has_keyword = facts != nullptr && facts->keyword[0] != 0;
+  const size_t keyword_items = has_keyword ? (option != nullptr ? 2u : 1u) : 0u;
+  const bool canonical = code != kLabelCode;
+  const uint8_t* const bytes = line.bytes.data();
+  Item before{};
+  Item last{};
+  uint16_t at = from;
+  for (size_t i = 0;; ++i) {
+    uint16_t blanks = 0;
+    while (at < line.length && bytes[at] == kBlank) {
+      ++at;
+      ++blanks;
+    }
+    if (at >= line.length) return blanks == 0;  // trailing blanks go
+    const uint8_t kind = kClasses[bytes[at]];
+    if ((kind & kIsComment) != 0) {
+      // One blank after any code, and none after the comment.
+      return blanks == (i > 0 ? 1u : 0u) && bytes[line.length - 1u] != kBlank;
+    }
+    const Item item = cut_item(line, at, kind, blanks > 0);
+    // The layout puts one blank or none between items (and none before the first).
+    const bool blank = i > 0 && blank_between(line, i > 1 ? &before : nullptr, last, item, i,
+                                              keyword_items, canonical);
+    if (blanks != (blank ? 1u : 0u)) return false;
+    if (i == 0 && has_keyword) {
+      if (!keyword_stays(line, item, *facts, kStatementSpellings[facts - kStatementCatalogue],
+                         style)) {
+        return false;
+      }
+    } else if (i == 1 && option != nullptr) {
+      if (!keyword_stays(line, item, *option, kSetOptionSpellings[option - kSetOptionCatalogue],
+                         style)) {
+        return false;
+      }
+    }
+    at = item.end;
+    before = last;
+    last = item;
+  }
+}
+
 // Indents the body by up to `indent` blanks, fewer where the line would pass the limit.
 // False when the body alone passes it.
 bool indent_into(const LineWriter& body, unsigned indent, FormattedLine* out) {
-  if (body.full) return false;
-  const unsigned room = kMaxLineChars - body.length;
-  const unsigned blanks = body.length == 0 ? 0 : std::min(indent, room);
+  if (body.full()) return false;
+  const unsigned room = kMaxLineChars - body.length();
+  const unsigned blanks = body.length() == 0 ? 0 : std::min(indent, room);
   std::fill_n(out->text.begin(), blanks, kBlank);
-  std::copy_n(body.bytes.begin(), body.length, out->text.begin() + blanks);
-  out->length = static_cast<uint16_t>(blanks + body.length);
+  std::copy_n(body.data(), body.length(), out->text.begin() + blanks);
+  out->length = static_cast<uint16_t>(blanks + body.length());
   out->blank = out->length == 0;
   return true;
 }
@@ -324,7 +572,7 @@ void depths(uint16_t code, uint16_t depth, uint16_t* at, uint16_t* after) {
   *at = depth;
   *after = depth;
   const StatementFacts* facts =
-      code == kCommentCode || code == kLabelCode ? nullptr : statement_facts(code);
+      code == kCommentCode || code == kLabelCode ? nullptr : facts_of(code);
   if (facts == nullptr) return;
   if (facts->domain.closes != 0 && *at > 0) --*at;
   *after = *at;
@@ -341,11 +589,12 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
   static Meaning original;
   static Meaning candidate;
   static LineText laid;
+  static CutLine cut;
   if (!read_as_taviq(raw, &line)) {
     out->outcome = LineOutcome::kTooLong;
     return;
   }
-  read_meaning(line, &original);
+  parse_meaning(line, &original);
   if (!original.parsed) {
     out->outcome = LineOutcome::kSyntaxError;
     return;
@@ -356,29 +605,41 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
   const unsigned indent = code == kLabelCode ? 0u : static_cast<unsigned>(at) * options.indent;
   uint16_t from = 0;
   while (from < line.length && line.bytes[from] == kBlank) ++from;
+  const std::span<const uint8_t> written(line.bytes.data() + from, line.length - from);
+  if (code != kCommentCode && laid_out_already(line, from, original, options.keywords)) {
+    LineWriter body(written);
+    body.put(written.data(), written.size());
+    if (indent_into(body, indent, out)) {
+      out->outcome = LineOutcome::kFormatted;
+      return;
+    }
+  }
+  if (code != kCommentCode) cut.count = cut_items(line, from, &cut.items, &cut.comment_at);
 
-  constexpr Layout kLayouts[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+  static constexpr Layout kLayouts[] = {{true, true}, {false, true}, {true, false}, {false, false}};
   for (const Layout layout : kLayouts) {
-    LineWriter body;
+    LineWriter body(written);
     uint16_t folded = 0;
     if (code == kCommentCode) {
       uint16_t end = line.length;
       while (end > from && line.bytes[end - 1u] == kBlank) --end;
       body.put(&line.bytes[from], end - from);
     } else {
-      lay_out_code(line, from, original, options, layout, &body, &folded);
+      lay_out_code(line, cut, original, options, layout, &body, &folded);
     }
     if (!indent_into(body, indent, out)) continue;
     // Blanks before the text change nothing: the same text needs no second proof.
-    const bool same_text =
-        body.length == line.length - from &&
-        std::equal(body.bytes.begin(), body.bytes.begin() + body.length, line.bytes.begin() + from);
-    if (!same_text) {
+    if (!body.as_written()) {
+      if (!original.stripped) strip_meaning(line, &original);
       std::copy_n(out->text.begin(), out->length, laid.bytes.begin());
       laid.bytes[out->length] = 0;
       laid.length = out->length;
-      read_meaning(laid, &candidate);
-      if (!same_meaning(original, candidate, folded)) continue;
+      parse_meaning(laid, &candidate);
+      strip_meaning(laid, &candidate);
+      if (!same_meaning(original, candidate, folded)) {
+        if (code == kCommentCode) break;  // every layout of a comment line is this one
+        continue;
+      }
     }
     out->outcome = LineOutcome::kFormatted;
     return;

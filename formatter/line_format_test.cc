@@ -142,6 +142,40 @@ TEST(LineFormat, LinesLeftAsWritten) {
       kKeywordsAsWritten);
 }
 
+// A line in the layout but for one slip, late in it: a laid-out line is taken as it
+// stands without being written out, and each slip must still be seen and laid out.
+TEST(LineFormat, OneSlipInALaidOutLine) {
+  run_cases(
+      {
+          {"two blanks before an operator", "N1 = N2 +  3", 0, "N1 = N2 + 3", 0},
+          {"no blank after an operator", "N1 = N2 +3", 0, "N1 = N2 + 3", 0},
+          {"a blank before a comma", "BOX 1, 1, 10 , 40, (LTCYAN)", 0, "BOX 1, 1, 10, 40, (LTCYAN)",
+           0},
+          {"two blanks before a comma", "BOX 1, 1, 10  , 40, (LTCYAN)", 0,
+           "BOX 1, 1, 10, 40, (LTCYAN)", 0},
+          {"two blanks after a sign", "N1 = N2 * -  5", 0, "N1 = N2 * -5", 0},
+          {"no blank after a comma", "BOX 1, 1, 10,40, (LTCYAN)", 0, "BOX 1, 1, 10, 40, (LTCYAN)",
+           0},
+          {"a blank after a sign", "N1 = N2 * - 5", 0, "N1 = N2 * -5", 0},
+          {"two blanks between words", "SET ALARM  ON", 0, "SET ALARM ON", 0},
+          {"a SET option not in full", "SET ALAR ON", 0, "SET ALARM ON", 0},
+          {"an operand word keeps its case", "SET ALARM on", 0, "SET ALARM on", 0},
+          {"one trailing blank", "HANGUP ", 0, "HANGUP", 0},
+          {"a trailing blank after operands", "MESSAGE \"x\" & S1 ", 0, "MESSAGE \"x\" & S1", 0},
+          {"two blanks before the comment", "HANGUP  ; bye", 0, "HANGUP ; bye", 0},
+          {"a trailing blank after the comment", "HANGUP ; bye ", 0, "HANGUP ; bye", 0},
+          {"a comment glued to the code", "N1 = 2; two", 0, "N1 = 2 ; two", 0},
+          {"a label with two blanks before its colon", "LOOP1  :", 0, "LOOP1 :", 0},
+          {"a label with a trailing blank", "LOOP1: ", 0, "LOOP1:", 0},
+          {"laid out, the indent is still made", "HANGUP", 1, "    HANGUP", 1},
+          {"laid out with a comment", "N1 = N2 + 3 ; c", 0, "N1 = N2 + 3 ; c", 0},
+      },
+      FormatOptions{});
+  run_cases({{"a full spelling in the short style", "SET ALARM ON", 0, "SET ALAR ON", 0},
+             {"laid out in the short style", "HANG ; bye", 0, "HANG ; bye", 0}},
+            FormatOptions{.keywords = KeywordStyle::kShort});
+}
+
 // Formatting what the formatter wrote changes nothing.
 TEST(LineFormat, FormattedLinesStay) {
   for (const char* raw : {"N1=N2+3*(N4-1)", "  IF N1 GE 5 GOTO X ; c", "COLOR ( BLUE,WHITE )",

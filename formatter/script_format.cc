@@ -2,6 +2,8 @@
 #include "formatter/script_format.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace formatter {
 namespace {
@@ -11,29 +13,95 @@ constexpr uint8_t kLf = 10;
 constexpr uint8_t kCtrlZ = 26;
 constexpr uint8_t kLineEnd[] = {kCr, kLf};
 
-// Up to a Ctrl-Z, which ends what taviq reads.
-bool has_lone_lf(std::span<const uint8_t> text) {
-  for (size_t i = 0; i < text.size() && text[i] != kCtrlZ; ++i) {
-    if (text[i] == kLf && (i == 0 || text[i - 1] != kCr)) return true;
+// Where taviq stops reading: the first Ctrl-Z, else the end of the text.
+size_t read_end(std::span<const uint8_t> text) {
+  const void* stop = text.empty() ? nullptr : std::memchr(text.data(), kCtrlZ, text.size());
+  return stop == nullptr ? text.size()
+                         : static_cast<size_t>(static_cast<const uint8_t*>(stop) - text.data());
+}
+
+// Up to `end` (a Ctrl-Z ends what taviq reads).
+bool has_lone_lf(std::span<const uint8_t> text, size_t end) {
+  for (size_t i = 0; i < end;) {
+    const void* lf = std::memchr(text.data() + i, kLf, end - i);
+    if (lf == nullptr) return false;
+    i = static_cast<size_t>(static_cast<const uint8_t*>(lf) - text.data());
+    if (i == 0 || text[i - 1] != kCr) return true;
+    ++i;
   }
   return false;
 }
+
+// The end of the line that starts at `at`, at `stop` at the latest. Where every LF
+// follows a CR, only a CR ends a line before it.
+size_t line_end(std::span<const uint8_t> text, size_t at, size_t stop, bool lone_lf) {
+  if (!lone_lf) {
+    const void* cr = std::memchr(text.data() + at, kCr, stop - at);
+    return cr == nullptr ? stop
+                         : static_cast<size_t>(static_cast<const uint8_t*>(cr) - text.data());
+  }
+  size_t end = at;
+  while (end < stop && text[end] != kCr && text[end] != kLf) ++end;
+  return end;
+}
+
+// Gathers the output into large blocks for the sink; what does not fit a block
+// goes to it as it stands.
+class BlockWriter {
+ public:
+  BlockWriter(FormatSink& sink, std::span<uint8_t> block) : sink_(sink), block_(block) {}
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+  ~BlockWriter() { flush(); }
+  void put(std::span<const uint8_t> bytes) {
+    if (bytes.size() > block_.size() - fill_) flush();
+    if (bytes.size() > block_.size()) {
+      sink_.put(bytes);
+      return;
+    }
+    std::copy(bytes.begin(), bytes.end(), block_.begin() + fill_);
+    fill_ += bytes.size();
+  }
+  // A line and its CR LF.
+  void put_line(std::span<const uint8_t> bytes) {
+    if (bytes.size() + 2 > block_.size() - fill_) {
+      put(bytes);
+      put(kLineEnd);
+      return;
+    }
+    std::copy(bytes.begin(), bytes.end(), block_.begin() + fill_);
+    fill_ += bytes.size();
+    block_[fill_++] = kCr;
+    block_[fill_++] = kLf;
+  }
+  void flush() {
+    if (fill_ > 0) sink_.put(std::span<const uint8_t>(block_.data(), fill_));
+    fill_ = 0;
+  }
+
+ private:
+  FormatSink& sink_;
+  std::span<uint8_t> block_;
+  size_t fill_ = 0;
+};
 
 }  // namespace
 
 void format_script(std::span<const uint8_t> text, const FormatOptions& options, FormatSink& sink,
                    ScriptReport* report) {
   *report = ScriptReport{};
-  report->lf_converted = has_lone_lf(text);
+  const size_t stop = read_end(text);
+  report->lf_converted = has_lone_lf(text, stop);
   static FormattedLine line;
+  static std::array<uint8_t, 65536> block;
+  BlockWriter out(sink, block);
   uint16_t depth = 0;
   bool after_blank = false;
   size_t at = 0;
   while (at < text.size()) {
-    size_t end = at;
-    while (end < text.size() && text[end] != kCr && text[end] != kLf && text[end] != kCtrlZ) ++end;
-    if (end < text.size() && text[end] == kCtrlZ) {
-      sink.put(text.subspan(at));
+    const size_t end = line_end(text, at, stop, report->lf_converted);
+    if (end == stop && stop < text.size()) {  // the Ctrl-Z: the rest as it stands
+      out.put(text.subspan(at));
       return;
     }
     const std::span<const uint8_t> raw = text.subspan(at, end - at);
@@ -47,15 +115,13 @@ void format_script(std::span<const uint8_t> text, const FormatOptions& options, 
     if (line.outcome != LineOutcome::kFormatted) {
       ++report->kept;
       sink.kept(report->lines, line.outcome);
-      sink.put(raw);
-      sink.put(kLineEnd);
+      out.put_line(raw);
       after_blank = false;
       continue;
     }
     if (line.blank && after_blank) continue;
     after_blank = line.blank;
-    sink.put(std::span<const uint8_t>(line.text.data(), line.length));
-    sink.put(kLineEnd);
+    out.put_line(std::span<const uint8_t>(line.text.data(), line.length));
   }
 }
 

@@ -6,7 +6,9 @@
 # needs a second parse) and roughened (no indent, no blanks beside '=', '+' or ',').
 #   scripts/bench-fmt.sh [LINES]    line count (default 200000)
 # BENCH_BUILD names the build folder (default build-bench, a release build);
-# BENCH_RUNS the timed runs of each, of which the fastest counts (default 5).
+# BENCH_RUNS the timed runs of each, of which the fastest counts (default 5). Where
+# valgrind is installed, each is then run once under callgrind and its instructions per
+# line printed beside the times (BENCH_CALLGRIND=0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
@@ -74,3 +76,25 @@ printf 'taviq-fmt over taviq /S: %.2f (laid out), %.2f (roughened); over shfmt: 
   "$(calc "$best_taviq / $best_fmt")" "$(calc "$best_taviq / $best_rough")" \
   "$(calc "$best_shfmt / $best_fmt")" "$(calc "$best_shfmt / $best_rough")"
 echo "(above 1: taviq-fmt is faster)"
+
+# Instructions a line, which the load does not move: one callgrind run of each. Go's
+# preemption signals trip callgrind, so shfmt runs without them here, and on one
+# processor: callgrind runs its threads one at a time, and idle collector threads
+# spinning among them made its count vary fourfold from run to run.
+instructions() {
+  GOMAXPROCS=1 GODEBUG=asyncpreemptoff=1 valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
+    2>&1 >/dev/null | awk '/Collected :/ { print $NF }'
+}
+if [ "${BENCH_CALLGRIND:-1}" != 0 ] && command -v valgrind >/dev/null; then
+  printf '%-28s %12s\n' "callgrind" "instr/line"
+  for row in "taviq /S:$bin/taviq /S BENCH.CMD OUT.SCR" "taviq-fmt (laid out):$bin/taviq-fmt BENCH.CMD" \
+             "taviq-fmt (roughened):$bin/taviq-fmt ROUGH.CMD" "shfmt (shell script):shfmt bench.sh"; do
+    # shellcheck disable=SC2086  # the command line is split on purpose
+    count=$(instructions ${row#*:})
+    if [ -n "$count" ]; then
+      printf '%-28s %12.0f\n' "${row%%:*}" "$(calc "$count / $lines")"
+    else
+      printf '%-28s %12s\n' "${row%%:*}" "failed"
+    fi
+  done
+fi

@@ -89,10 +89,20 @@ bool read_whole(const std::string& name, std::string* bytes) {
     std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(errno));
     return false;
   }
-  char buffer[65536];
+  // Read straight into the string: a regular file's size is known, so room for it whole
+  // and one more byte, which sees its end; anything else in blocks of 64 KiB.
+  constexpr size_t kBlock = size_t{1} << 16;
+  struct stat st {};
+  const size_t expected = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+                              ? static_cast<size_t>(st.st_size)
+                              : 0;
+  size_t filled = bytes->size();
   bool ok = true;
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (filled == bytes->size()) {
+      bytes->resize(filled == 0 && expected > 0 ? expected + 1 : filled + kBlock);
+    }
+    const ssize_t n = read(fd, bytes->data() + filled, bytes->size() - filled);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -100,8 +110,9 @@ bool read_whole(const std::string& name, std::string* bytes) {
       ok = false;
       break;
     }
-    bytes->append(buffer, static_cast<size_t>(n));
+    filled += static_cast<size_t>(n);
   }
+  bytes->resize(filled);
   if (!standard_input) close(fd);
   return ok;
 }
@@ -184,29 +195,31 @@ int run_file(const std::string& name, const Settings& settings) {
   options.indent = static_cast<uint8_t>(indent >= 0 ? indent : 4);
   Collect sink;
   sink.name = name == "-" ? "<stdin>" : name;
+  sink.text.reserve(before.size() + before.size() / 4 + 64);  // room for CR LF and indents
   formatter::ScriptReport report;
   formatter::format_script({reinterpret_cast<const uint8_t*>(before.data()), before.size()},
                            options, sink, &report);
   if (report.lf_converted) {
     std::fprintf(stderr, "%s: note: LF line ends converted to CR LF\n", sink.name.c_str());
   }
-  const bool changed = sink.text != before;
+  const auto changed = [&] { return sink.text != before; };
   switch (settings.mode) {
     case Mode::kPrint:
       std::fwrite(sink.text.data(), 1, sink.text.size(), stdout);
       return kExitClean;
     case Mode::kCheck:
-      if (changed) std::printf("%s\n", sink.name.c_str());
-      return changed ? kExitWouldChange : kExitClean;
+      if (!changed()) return kExitClean;
+      std::printf("%s\n", sink.name.c_str());
+      return kExitWouldChange;
     case Mode::kDiff:
-      if (changed && !print_diff(sink.name, before, sink.text)) return kExitTrouble;
+      if (changed() && !print_diff(sink.name, before, sink.text)) return kExitTrouble;
       return kExitClean;
     case Mode::kWrite:
       if (name == "-") {
         std::fprintf(stderr, "taviq-fmt: -w cannot write standard input back\n");
         return kExitTrouble;
       }
-      if (changed && !write_back(name, sink.text)) return kExitTrouble;
+      if (changed() && !write_back(name, sink.text)) return kExitTrouble;
       return kExitClean;
   }
   return kExitClean;
