@@ -89,7 +89,8 @@ std::string gcc_file_name(std::string_view name) {
 std::string path_uri(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = !path.empty() && path.front() == '/' ? "file://" : "";
-  for (unsigned char ch : path) {
+  for (const char byte : path) {
+    const auto ch = static_cast<unsigned char>(byte);
     const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
                        (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == '_' ||
                        ch == '~' || ch == '/';

@@ -88,7 +88,7 @@ void put_text(std::string* record, std::string_view text) {
 bool RecordReader::u32(uint32_t* value) {
   if (record_.size() < 4) return false;
   *value = 0;
-  for (int i = 0; i < 4; ++i)
+  for (size_t i = 0; i < 4; ++i)
     *value |= static_cast<uint32_t>(static_cast<uint8_t>(record_[i])) << (8 * i);
   record_.remove_prefix(4);
   return true;
@@ -97,7 +97,7 @@ bool RecordReader::u32(uint32_t* value) {
 bool RecordReader::u64(uint64_t* value) {
   if (record_.size() < 8) return false;
   *value = 0;
-  for (int i = 0; i < 8; ++i)
+  for (size_t i = 0; i < 8; ++i)
     *value |= static_cast<uint64_t>(static_cast<uint8_t>(record_[i])) << (8 * i);
   record_.remove_prefix(8);
   return true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace formatter {
@@ -59,7 +60,7 @@ class BlockWriter {
       sink_.put(bytes);
       return;
     }
-    std::copy(bytes.begin(), bytes.end(), block_.begin() + fill_);
+    std::copy(bytes.begin(), bytes.end(), block_.begin() + static_cast<std::ptrdiff_t>(fill_));
     fill_ += bytes.size();
   }
   // A line and its CR LF.
@@ -69,7 +70,7 @@ class BlockWriter {
       put(kLineEnd);
       return;
     }
-    std::copy(bytes.begin(), bytes.end(), block_.begin() + fill_);
+    std::copy(bytes.begin(), bytes.end(), block_.begin() + static_cast<std::ptrdiff_t>(fill_));
     fill_ += bytes.size();
     block_[fill_++] = kCr;
     block_[fill_++] = kLf;
