@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Figures of the playground page: its load size compressed (each file gzip -9, as a
 server would send it), and in headless Chromium the time to re-check a 10,000-line
-script after a one-character edit (median and worst of 50): the module's check alone
-and the page's whole round (check, underlines and list drawn), beside the native
+script after a one-character edit (median and worst of 50): the module's check alone,
+the page's whole round (check, underlines and list drawn; the textarea's whole value
+replaced first, which Chromium lays out again whole), and a character typed into the
+editor through to the check drawn and laid out, beside the native
 language server's edit-to-diagnostics time (lsp_bench, the same script).
 Usage: bench_playground.py PAGE_DIR BIN_DIR"""
 import gzip
@@ -32,7 +34,7 @@ editor.value = arguments[0];
 check();
 const lines = editor.value.split('\\n');
 const middle = Math.floor(lines.length / 2);
-const module = [], whole = [];
+const module = [], whole = [], laid = [];
 for (let i = 0; i < arguments[1]; i++) {
   lines[middle] = i % 2 ? 'N1 = N2 + 3 * (N4 - 1)' : 'N1 = N2 + 3 * (N4 - 2)';
   editor.value = lines.join('\\n');
@@ -46,7 +48,21 @@ for (let i = 0; i < arguments[1]; i++) {
   check();
   whole.push(performance.now() - t);
 }
-return {module, whole, findings: page.findings.length};
+// A character typed in the middle, as the editor takes it (its input event draws),
+// then the check and the layout of both layers.
+const at = editor.value.indexOf('(N4 - 3)', editor.value.length / 2) + 6;
+for (let i = 0; i < arguments[1]; i++) {
+  editor.focus();
+  editor.setSelectionRange(at, at + 1);
+  const t = performance.now();
+  document.execCommand('insertText', false, String(i % 9 + 1));
+  clearTimeout(page.checkTimer);
+  check();
+  void editor.scrollTop;
+  void document.getElementById('highlight').getBoundingClientRect().height;
+  laid.push(performance.now() - t);
+}
+return {module, whole, laid, findings: page.findings.length};
 """
 
 
@@ -73,9 +89,10 @@ def main():
         server.shutdown()
         browser_test.shutil.rmtree(profile, ignore_errors=True)
     print(f"Chromium, 10,000-line script, {got['findings']} findings, {EDITS} edits:")
-    for name, key in (("module's check", "module"), ("page's whole round", "whole")):
+    for name, key in (("module's check", "module"), ("page's whole round", "whole"),
+                      ("typed, checked, laid out", "laid")):
         times = got[key]
-        print(f"  {name:20} median {statistics.median(times):6.2f} ms, worst {max(times):6.2f} ms")
+        print(f"  {name:26} median {statistics.median(times):6.2f} ms, worst {max(times):6.2f} ms")
     bench = bin_dir / "lsp_bench"
     if bench.exists():
         print("native language server (lsp_bench):")

@@ -96,6 +96,33 @@ def underlined(driver):
                    for m in driver.find_elements(By.CSS_SELECTOR, "#highlight .mark")})
 
 
+def class_at(driver, line, column):
+    """The highlight class of the character at LINE, COLUMN (from 1) of the drawn layer."""
+    return driver.execute_script("""
+        const node = document.getElementById('highlight').children[arguments[0] - 1];
+        if (!node) return null;
+        let at = arguments[1] - 1;
+        for (const span of node.children) {
+          if (at < span.textContent.length) {
+            return span.className.split(' ').filter((c) => c.startsWith('hl-')).join(' ');
+          }
+          at -= span.textContent.length;
+        }
+        return null;""", line, column)
+
+
+# Places of TYPED and the class the editors' grammar gives them: (line, column, class).
+TYPED_CLASSES = [(1, 3, "hl-comment"), (2, 1, "hl-keyword"), (3, 9, "hl-variable"),
+                 (5, 6, "hl-label"), (6, 10, "hl-string"), (6, 17, ""), (7, 4, "hl-operator"),
+                 (8, 10, "hl-operator"), (9, 3, "hl-keyword"), (9, 14, "hl-number")]
+
+
+def drawn(driver):
+    """The drawing under the editor as text: its lines' text, one a line."""
+    return driver.execute_script(
+        "return [...document.getElementById('highlight').children].map((l) => l.textContent).join('\\n')")
+
+
 def wait_checked(driver):
     WebDriverWait(driver, 20).until(lambda d: d.execute_script(
         "return window.playgroundChecked === document.getElementById('script').value"))
@@ -143,6 +170,8 @@ def run(driver, url, bin_dir, artefacts):
     expect(len(want) >= 5, f"taviq-check finds the typed faults ({len(want)})")
     expect(page_findings(driver) == want, "the listed findings are taviq-check's")
     expect(underlined(driver) == sorted({w[:3] for w in want}), "each finding is underlined where it is")
+    classes = [(line, column, class_at(driver, line, column)) for line, column, _ in TYPED_CLASSES]
+    expect(classes == TYPED_CLASSES, f"the script is highlighted by the editors' grammar ({classes})")
     explanations = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "#findings .explanation")]
     expect(all(": " in e and len(e) > 20 for e in explanations), "each finding has its explanation")
 
@@ -155,6 +184,8 @@ def run(driver, url, bin_dir, artefacts):
     want = native_findings(taviq_check, crlf(fixed))
     expect(page_findings(driver) == want and all(w[0] != "TQ201" for w in want),
            "after the fix the findings are taviq-check's, without TQ201")
+    expect(underlined(driver) == sorted({w[:3] for w in want}) and drawn(driver) == fixed,
+           "after the fix the drawing and its underlines are the script's")
 
     driver.find_element(By.ID, "format").click()
     wait_checked(driver)
@@ -162,6 +193,21 @@ def run(driver, url, bin_dir, artefacts):
     native = subprocess.run([str(bin_dir / "taviq-fmt"), "--indent=4", "-"], input=crlf(fixed),
                             capture_output=True).stdout
     expect(crlf(formatted) == native and formatted != fixed, "Format gives taviq-fmt's layout")
+    # Lines typed above a finding move it down; the drawing follows.
+    editor.send_keys(Keys.CONTROL, Keys.HOME)
+    editor.send_keys("* one\n* two\n")
+    wait_checked(driver)
+    moved = editor.get_attribute("value")
+    want = native_findings(taviq_check, crlf(moved))
+    expect(underlined(driver) == sorted({w[:3] for w in want}) and drawn(driver) == moved,
+           "after lines are typed above, the drawing and its underlines are the script's")
+    editor.send_keys(Keys.CONTROL, Keys.HOME)
+    for _ in range(len("* one\n* two\n")):
+        editor.send_keys(Keys.DELETE)
+    wait_checked(driver)
+    expect(editor.get_attribute("value") == formatted and drawn(driver) == formatted and
+           underlined(driver) == sorted({w[:3] for w in native_findings(taviq_check, crlf(formatted))}),
+           "after they are deleted again, the drawing and its underlines are the script's")
 
     script = crlf(formatted)
     for form in ("/S", "/Z", "/X"):

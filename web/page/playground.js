@@ -86,9 +86,9 @@ function markRange(line, column) {
   return [from, to];
 }
 
-// One line highlighted, its findings (indexes into page.findings) underlined.
-function lineHtml(line, indexes) {
-  const classes = page.highlight(line);
+// One line drawn: its classes as spans, its findings (indexes into page.findings)
+// underlined.
+function lineHtml(line, classes, indexes) {
   const mark = new Array(line.length).fill(-1);
   for (const index of indexes) {
     const [from, to] = markRange(line, page.findings[index].column);
@@ -111,33 +111,73 @@ function lineHtml(line, indexes) {
   return out;
 }
 
-// The highlighted copy of the text under the textarea, with the findings underlined.
-// Lines without findings are kept by their text from one drawing to the next, so an
-// edit highlights only the lines it changed.
-const plainLines = new Map();
+// The highlighted copy of the text under the textarea: one block element a line. A drawing keeps, for each line, its text, its classes,
+// the highlighter's state after it and its findings' key; an edit re-highlights the
+// lines between the unchanged start and end of the text (and after them while the
+// state they start in differs), and only lines whose drawing changed are written.
+const layer = {texts: [], starts: [], classes: [], states: [], drawn: [], marks: [], nodes: []};
+
+function findingsKey(indexes) {
+  if (!indexes) return "";
+  return indexes.map((i) => {
+    const f = page.findings[i];
+    return `${f.code} ${f.line} ${f.column} ${f.severity}`;
+  }).join("|");
+}
+
 function draw() {
   const lines = $("script").value.split("\n");
+  const old = layer.texts;
+  const shortest = Math.min(old.length, lines.length);
+  let same = 0;
+  while (same < shortest && old[same] === lines[same]) same++;
+  let tail = 0;
+  while (tail < shortest - same && old[old.length - 1 - tail] === lines[lines.length - 1 - tail]) tail++;
+
+  // The changed lines take the place of the old ones in every column of the drawing.
+  const changed = lines.length - same - tail;
+  const removed = old.length - same - tail;
+  const highlight = $("highlight");
+  const nodes = [];
+  for (let k = 0; k < changed; k++) nodes.push(document.createElement("span"));
+  const after = layer.nodes[same + removed] || null;
+  for (const node of layer.nodes.slice(same, same + removed)) node.remove();
+  for (const node of nodes) highlight.insertBefore(node, after);
+  const blank = () => new Array(changed).fill(null);
+  layer.texts.splice(same, removed, ...lines.slice(same, same + changed));
+  for (const column of ["starts", "classes", "states", "drawn", "marks"]) {
+    layer[column].splice(same, removed, ...blank());
+  }
+  layer.nodes.splice(same, removed, ...nodes);
+
+  // Highlighting from the first changed line on, and past the changed lines until a
+  // line starts in the state it started in before.
+  let state = same > 0 ? layer.states[same - 1] : page.highlight.initial;
+  for (let i = same; i < lines.length; i++) {
+    if (i >= same + changed && layer.starts[i] === state.key) break;
+    const r = page.highlight.classesOfLine(lines[i], state);
+    layer.starts[i] = state.key;
+    layer.classes[i] = r.classes;
+    layer.states[i] = r.state;
+    state = r.state;
+  }
+
+  // A line is written when its classes or its findings differ from its drawing.
   const marks = new Map();
   page.findings.forEach((finding, index) => {
-    if (!marks.has(finding.line)) marks.set(finding.line, []);
-    marks.get(finding.line).push(index);
+    const i = finding.line - 1;
+    if (!marks.has(i)) marks.set(i, []);
+    marks.get(i).push(index);
   });
-  const html = new Array(lines.length);
-  const used = new Map();
-  lines.forEach((line, i) => {
-    const indexes = marks.get(i + 1);
-    if (indexes) {
-      html[i] = lineHtml(line, indexes);
-      return;
-    }
-    let drawn = plainLines.get(line);
-    if (drawn === undefined) drawn = lineHtml(line, []);
-    used.set(line, drawn);
-    html[i] = drawn;
-  });
-  plainLines.clear();
-  for (const [line, drawn] of used) plainLines.set(line, drawn);
-  $("highlight").innerHTML = html.join("\n") + "\n";
+  for (let i = 0; i < lines.length; i++) {
+    const indexes = marks.get(i);
+    if (layer.drawn[i] === layer.classes[i] && layer.marks[i] === "" && !indexes) continue;
+    const key = findingsKey(indexes);
+    if (layer.drawn[i] === layer.classes[i] && layer.marks[i] === key) continue;
+    layer.nodes[i].innerHTML = lineHtml(lines[i], layer.classes[i], indexes || []);
+    layer.drawn[i] = layer.classes[i];
+    layer.marks[i] = key;
+  }
   syncScroll();
 }
 
@@ -287,9 +327,13 @@ const kExample = [
   "",
 ].join("\n");
 
-createTaviq().then((module) => {
+// The module and the editors' generated grammar, both fetched once at load.
+Promise.all([createTaviq(), fetch("taviq.tmLanguage.json").then((r) => {
+  if (!r.ok) throw new Error("taviq.tmLanguage.json: " + r.status);
+  return r.json();
+})]).then(([module, grammar]) => {
   page.module = module;
-  page.highlight = makeHighlighter(JSON.parse(module.UTF8ToString(module._tq_language())));
+  page.highlight = makeHighlighter(grammar);
   const editor = $("script");
   if (!loadFragment()) editor.value = kExample;
   editor.addEventListener("input", () => {
