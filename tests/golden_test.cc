@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -37,7 +38,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kGoldenDir = TAVIQ_GOLDEN_DIR;
-const fs::path kActualDir = TAVIQ_GOLDEN_ACTUAL_DIR;
+// TAVIQ_ACTUAL_DIR names another folder: the run of the whole binary keeps its files
+// apart from the case-by-case runs beside it.
+const fs::path kActualDir = std::getenv("TAVIQ_ACTUAL_DIR") != nullptr
+                                ? fs::path(std::getenv("TAVIQ_ACTUAL_DIR"))
+                                : fs::path(TAVIQ_GOLDEN_ACTUAL_DIR);
 constexpr uint32_t kClockStep = 100;  // hundredths of a second per clock reading
 
 bool ends_with(const std::string& text, const std::string& tail) {

@@ -23,7 +23,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kCases = fs::path(TAVIQ_SOURCE_DIR) / "tests" / "check";
-const fs::path kActual = fs::path(TAVIQ_CHECK_ACTUAL_DIR);
+// TAVIQ_ACTUAL_DIR names another folder: the run of the whole binary keeps its files
+// apart from the case-by-case runs beside it.
+const fs::path kActual = std::getenv("TAVIQ_ACTUAL_DIR") != nullptr
+                             ? fs::path(std::getenv("TAVIQ_ACTUAL_DIR"))
+                             : fs::path(TAVIQ_CHECK_ACTUAL_DIR);
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
