@@ -1,13 +1,15 @@
 // The normaliser: one pass over the line that, at each position, tries the rules in
-// turn (money, a negative figure, a time, a figure with what follows it, an
-// abbreviation) and otherwise copies the character, transliterated when it is not
-// ASCII.
+// turn (an address, money, a negative figure, a telephone number, a date, a time, a
+// fraction, a figure with what follows it, a month and day, a Roman numeral, an
+// abbreviation, a sign) and otherwise copies the character, transliterated when it is
+// not ASCII. The rules that read a whole form are in normalise_rules.h.
 #include "programs/zsay/normalise.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
+#include "programs/zsay/normalise_rules.h"
 #include "programs/zsay/number_words.h"
 #include "programs/zsay/transliterate.h"
 
@@ -143,7 +145,8 @@ class Normaliser {
 
   std::string run() {
     while (i_ < s_.size()) {
-      if (!(money() || negative() || time() || figure() || abbreviation() || ampersand())) {
+      if (!(address() || money() || negative() || telephone() || date() || time() || fraction() ||
+            figure() || month_day() || roman() || abbreviation() || ampersand() || sign())) {
         copy_one();
       }
     }
@@ -191,6 +194,60 @@ class Normaliser {
     i_ += decoded.length;
   }
 
+  // Says a rule's words when it matched, and goes on after its form.
+  bool take(const std::optional<RuleMatch>& match) {
+    if (!match) {
+      return false;
+    }
+    i_ = match->end;
+    say(match->words);
+    return true;
+  }
+
+  bool at_word_start() const { return !is_wordish(before()) && before() != '\''; }
+
+  bool address() { return is_wordish(s_[i_]) && take(read_address(s_, i_)); }
+
+  bool telephone() {
+    const char c = s_[i_];
+    return (is_digit(c) || c == '(' || c == '+') && !is_digit(before()) && at_word_start() &&
+           take(read_telephone(s_, i_));
+  }
+
+  bool date() { return is_digit(s_[i_]) && at_word_start() && take(read_date(s_, i_)); }
+
+  bool fraction() {
+    return is_digit(s_[i_]) && at_word_start() && before() != '/' && take(read_fraction(s_, i_));
+  }
+
+  bool month_day() { return is_upper(s_[i_]) && at_word_start() && take(read_month_day(s_, i_)); }
+
+  bool roman() {
+    return is_upper(s_[i_]) && at_word_start() && take(read_roman(s_, i_, word_before()));
+  }
+
+  bool sign() { return take(read_sign(s_, i_)); }
+
+  // The word before the blank in front of position i_, with a point after it ("Vol.").
+  std::string_view word_before() const {
+    size_t end = i_;
+    if (end == 0 || s_[end - 1] != ' ') {
+      return {};
+    }
+    while (end > 0 && s_[end - 1] == ' ') {
+      --end;
+    }
+    const size_t with_point = end;
+    if (end > 0 && s_[end - 1] == '.') {
+      --end;
+    }
+    size_t start = end;
+    while (start > 0 && is_alpha(s_[start - 1])) {
+      --start;
+    }
+    return start == end ? std::string_view() : s_.substr(start, with_point - start);
+  }
+
   // "$5.20", "£3", "€2.5 million".
   bool money() {
     for (const Currency& currency : kCurrencies) {
@@ -218,10 +275,12 @@ class Normaliser {
       }
     }
     const std::optional<uint64_t> units = f.integer.empty() ? 0 : value_of(f.integer);
-    if (!units || (f.has_point && (f.fraction.size() != 2 || currency.one_hundredth == nullptr))) {
+    if (!units || (f.has_point && (f.fraction.size() > 2 || currency.one_hundredth == nullptr))) {
       return quantity_words(f) + " " + currency.many;
     }
-    const uint64_t hundredths = f.has_point ? *value_of(f.fraction) : 0;
+    // "$5.5" is five dollars and fifty cents.
+    const uint64_t hundredths =
+        f.has_point ? *value_of(f.fraction) * (f.fraction.size() == 1 ? 10 : 1) : 0;
     std::string words;
     if (*units > 0 || hundredths == 0) {
       words = cardinal_words(*units) + " " + (*units == 1 ? currency.one : currency.many);
@@ -254,6 +313,11 @@ class Normaliser {
     }
     const std::optional<Figure> f = scan_figure(s_, i_);
     i_ = f->end;
+    if (const std::optional<RuleMatch> unit = read_unit(s_, i_, false)) {
+      i_ = unit->end;
+      say(quantity_words(*f) + " " + unit->words);
+      return true;
+    }
     say(quantity_words(*f) + percent());
     return true;
   }
@@ -330,6 +394,7 @@ class Normaliser {
     i_ = f->end;
     const bool whole = !f->has_point && !f->integer.empty();
     const std::optional<uint64_t> value = whole ? value_of(f->integer) : std::nullopt;
+    const uint64_t number = value.value_or(0);
     if (value) {
       for (const std::string_view suffix : {"st", "nd", "rd", "th"}) {
         if (starts_with_folded(s_, i_, suffix) && !is_wordish(at(i_ + 2))) {
@@ -340,8 +405,9 @@ class Normaliser {
       }
       const bool year_like = !f->grouped && f->integer.size() == 4;
       const size_t plural_s = at(i_) == '\'' ? i_ + 1 : i_;
-      if (lower(at(plural_s)) == 's' && !is_wordish(at(plural_s + 1)) && *value % 10 == 0 &&
-          (year_like || (f->integer.size() == 2 && *value >= 10))) {
+      if (lower(at(plural_s)) == 's' && !is_wordish(at(plural_s + 1)) &&
+          ((year_like && f->integer[0] != '0') ||
+           (f->integer.size() == 2 && *value >= 10 && *value % 10 == 0))) {
         i_ = plural_s + 1;
         say(plural_of_last_word(year_like ? year_words(*value) : cardinal_words(*value)));
         return true;
@@ -352,10 +418,15 @@ class Normaliser {
           return true;
         }
       }
-      if (year_like && f->integer[0] != '0' && at(i_) != '%') {
-        say(year_words(*value));
-        return true;
-      }
+    }
+    if (const std::optional<RuleMatch> unit = read_unit(s_, i_, value && number == 1)) {
+      i_ = unit->end;
+      say(quantity_words(*f) + " " + unit->words);
+      return true;
+    }
+    if (value && !f->grouped && f->integer.size() == 4 && f->integer[0] != '0' && at(i_) != '%') {
+      say(year_words(number));
+      return true;
     }
     say(quantity_words(*f) + percent());
     return true;
