@@ -123,8 +123,8 @@ constexpr std::array<Currency, 4> kCurrencies = {
 constexpr std::array<std::string_view, 4> kScaleWords = {"thousand", "million", "billion",
                                                          "trillion"};
 
-// Abbreviations spelled out. `bare`: also without its final point, when a blank and a
-// capital letter (a name) follow, as in "Mr Smith".
+// Abbreviations spelled out. `bare`: also without its final point, written with a
+// capital, when a blank and a capital letter (a name) follow, as in "Mr Smith".
 struct Abbreviation {
   std::string_view written;
   std::string_view said;
@@ -156,20 +156,34 @@ class Normaliser {
  private:
   char at(size_t k) const { return k < s_.size() ? s_[k] : '\0'; }
   char before() const { return i_ > 0 ? s_[i_ - 1] : '\0'; }
-  // A figure may begin here: a digit, or a point before a digit at a word start.
+  // A figure may begin here: a digit, or a point before a digit at a word start (not
+  // after another point: "w..9" keeps its points, as an address keeps its parts).
   bool figure_starts(size_t k) const {
-    return is_digit(at(k)) ||
-           (at(k) == '.' && is_digit(at(k + 1)) && (k == 0 || !is_wordish(at(k - 1))));
+    return is_digit(at(k)) || (at(k) == '.' && is_digit(at(k + 1)) &&
+                               (k == 0 || (!is_wordish(at(k - 1)) && at(k - 1) != '.')));
   }
 
   // Appends words, apart from a word just before them; a word character that follows
   // in the text is kept apart too (copy_one).
   void say(std::string_view words) {
-    if (!out_.empty() && is_wordish(out_.back())) {
+    if (!out_.empty() && (is_wordish(out_.back()) || ends_in_mail_signs())) {
       out_ += ' ';
     }
     out_ += words;
     after_words_ = true;
+  }
+
+  // Whether the output ends with a sign after a run of address characters that holds
+  // an "@" ("x@y."): words said next must stand apart, or a second reading would take
+  // them for the rest of an address.
+  bool ends_in_mail_signs() const {
+    bool at_sign = false;
+    bool letters = false;
+    for (size_t k = out_.size(); k > 0 && is_address_char(out_[k - 1]); --k) {
+      at_sign = at_sign || out_[k - 1] == '@';
+      letters = letters || is_alpha(out_[k - 1]) || is_digit(out_[k - 1]);
+    }
+    return at_sign && letters;
   }
 
   void copy_one() {
@@ -206,7 +220,39 @@ class Normaliser {
 
   bool at_word_start() const { return !is_wordish(before()) && before() != '\''; }
 
-  bool address() { return is_wordish(s_[i_]) && take(read_address(s_, i_)); }
+  // An address, also one whose name began with words put in place of a figure
+  // ("7@x.org"); text with an "@" that is no address is copied as it is.
+  bool address() {
+    // Where a run begins is judged on what was written out, which a second reading
+    // reads: a word or a sign before continues one, and so do apostrophes after a
+    // letter (a word runs on through them).
+    size_t n = out_.size();
+    while (n > 0 && out_[n - 1] == '\'') {
+      --n;
+    }
+    const bool inside =
+        n > 0 && (n < out_.size() ? is_alpha(out_[n - 1]) : is_address_char(out_[n - 1]));
+    // A figure always begins a run: it is said apart from what is before it.
+    const bool starts = !inside || is_digit(s_[i_]);
+    if (!starts && !after_words_) {
+      return false;
+    }
+    const std::optional<RuleMatch> match = read_address(s_, i_, after_words_);
+    if (!match || !match->as_written) {
+      return take(match);
+    }
+    // Only a run of its own is kept as written; the rest of one is read on.
+    if (!starts) {
+      return false;
+    }
+    if (after_words_ && is_wordish(s_[i_])) {
+      out_ += ' ';
+    }
+    out_ += match->words;
+    after_words_ = false;
+    i_ = match->end;
+    return true;
+  }
 
   bool telephone() {
     const char c = s_[i_];
@@ -444,8 +490,8 @@ class Normaliser {
       size_t end = 0;
       if (starts_with_folded(s_, i_, a.written) && !is_wordish(at(i_ + a.written.size()))) {
         end = i_ + a.written.size();
-      } else if (a.bare && starts_with_folded(s_, i_, bare) && at(i_ + bare.size()) == ' ' &&
-                 is_upper(at(i_ + bare.size() + 1))) {
+      } else if (a.bare && is_upper(s_[i_]) && starts_with_folded(s_, i_, bare) &&
+                 at(i_ + bare.size()) == ' ' && is_upper(at(i_ + bare.size() + 1))) {
         end = i_ + bare.size();
       } else {
         continue;
@@ -516,4 +562,18 @@ class Normaliser {
 
 }  // namespace
 
-std::string normalise(std::string_view line) { return Normaliser(line).run(); }
+std::string normalise(std::string_view line) {
+  std::string text = Normaliser(line).run();
+  // Around an "@", words put in place of a figure or a sign can complete an e-mail
+  // address only a second reading sees ("5@x.$5"); such a line is read again until it
+  // no longer changes (a few times at most), so that what comes out reads the same.
+  constexpr int kMoreReadings = 3;
+  for (int k = 0; k < kMoreReadings && text.find('@') != std::string::npos; ++k) {
+    std::string again = Normaliser(text).run();
+    if (again == text) {
+      break;
+    }
+    text = std::move(again);
+  }
+  return text;
+}

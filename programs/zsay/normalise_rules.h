@@ -10,14 +10,19 @@
 #include <string_view>
 
 struct RuleMatch {
-  size_t end;         // the position after the form
-  std::string words;  // what is said for it
+  size_t end;               // the position after the form
+  std::string words;        // what is said for it
+  bool as_written = false;  // words is the text itself, to be copied as it is
 };
 
-// normalise_address.cc: "https://www.example.com/a-b" "W W W dot example dot com slash a
+// normalise_address.cc: "https://www.example.com/a-b" "w w w dot example dot com slash a
 // dash b" (the scheme is not read out), "john.doe@example.org" "john dot doe at example
-// dot org". A point that ends the sentence after an address is left to it.
-std::optional<RuleMatch> read_address(std::string_view s, size_t at);
+// dot org". The caller looks only where a run of address characters begins (or, with
+// after_words, where words just put in place of a figure may begin its name). A point
+// that ends the sentence after an address is left to it. Text with an "@" that is no
+// e-mail address comes back as_written.
+bool is_address_char(char c);
+std::optional<RuleMatch> read_address(std::string_view s, size_t at, bool after_words);
 
 // normalise_dates.cc: "12/25/2024" and "2024-12-25" "December twenty fifth twenty twenty
 // four"; "Dec 25" and "December 25" "December twenty fifth"; "3/4" "three quarters";

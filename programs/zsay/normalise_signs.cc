@@ -126,7 +126,9 @@ std::optional<RuleMatch> read_roman(std::string_view s, size_t at, std::string_v
   while (end < s.size() && is_alpha(s[end])) {
     ++end;
   }
-  if (end == at || is_wordish(at_or_nul(s, end)) || at_or_nul(s, end) == '\'' || previous.empty()) {
+  // A figure right after it is split off as a word of its own anyway ("IV2").
+  const char after = at_or_nul(s, end);
+  if (end == at || (is_wordish(after) && !is_digit(after)) || after == '\'' || previous.empty()) {
     return std::nullopt;
   }
   const std::string_view numeral = s.substr(at, end - at);

@@ -64,8 +64,9 @@ std::string decode_entities(std::string_view text) {
       c = '\'';
     } else if (name.size() > 1 && name[0] == '#' &&
                std::all_of(name.begin() + 1, name.end(), is_digit)) {
+      // A control character (a line end among them) is a blank.
       const long code = std::strtol(name.c_str() + 1, nullptr, 10);
-      c = code > 0 && code < 128 ? static_cast<char>(code) : ' ';
+      c = code > ' ' && code < 128 ? static_cast<char>(code) : ' ';
     }
     if (c == 0) {
       out += '&';
@@ -158,7 +159,7 @@ uint16_t scaled(std::string_view value, uint16_t normal, bool pitch) {
   }
   if (!v.empty() && v.back() == '%') {
     const bool relative = v[0] == '+' || v[0] == '-';
-    const long number = std::strtol(v.c_str(), nullptr, 10);
+    const long number = std::clamp(std::strtol(v.c_str(), nullptr, 10), -1000L, 1000L);
     percent = relative ? 100 + number : number;
   } else if (!v.empty() && is_digit(v[0]) && !pitch) {
     // A bare number is a rate in words per minute.
@@ -303,7 +304,8 @@ class Reader {
     if (tag.name == "break" && !tag.closing) {
       const std::string strength = folded(tag.attribute("strength"));
       const std::string time = folded(tag.attribute("time"));
-      long ms = std::strtol(time.c_str(), nullptr, 10);
+      constexpr long kLongest = 1'000'000;  // no pause is longer than this many ms
+      long ms = std::clamp(std::strtol(time.c_str(), nullptr, 10), 0L, kLongest);
       if (time.size() > 1 && time.back() == 's' && time[time.size() - 2] != 'm') {
         ms *= 1000;
       }
