@@ -128,6 +128,11 @@ for my $text (literals("$root/programs/zsay/normalise_test.cc")) {
   seed('fuzz_normalise', $text) unless $text eq '';
 }
 
+# SSML documents, from the reader's table of cases.
+for my $text (literals("$root/programs/zsay/ssml_test.cc")) {
+  seed('fuzz_ssml', $text) if $text =~ /</;
+}
+
 # Language server sessions: framed JSON-RPC messages that open a script, ask for
 # each kind of answer at a few places, edit it and close; and the test's messages.
 sub json_string {

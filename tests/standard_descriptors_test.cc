@@ -35,7 +35,7 @@ TEST_F(ProgramTest, EveryProgramStartsWithItsStandardDescriptorsOpen) {
   };
   const std::vector<Case> cases{
       {TAVIQ_PROGRAM, {"/S", "PIPE", "OUT.SCR"}, false},
-      {ZSAY_PROGRAM, {"-m", (dir_ / "PIPE").string(), "hello"}, false},
+      {ZSAY_PROGRAM, {"-M", (dir_ / "PIPE").string(), "hello"}, false},
       {VOICE_PROGRAM, {"/F", "/W", "out.wav", "/J", "PIPE"}, true},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include "programs/voice/speech.h"
 
 #include <espeak-ng/speak_lib.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -43,6 +44,47 @@ Speech::~Speech() {
   }
 }
 
+namespace {
+
+// Whether a voice speaks this language (compared without regard to case); espeak-ng
+// gives some voice for any language asked for.
+bool language_offered(const std::string& language) {
+  const espeak_VOICE** voices = espeak_ListVoices(nullptr);
+  for (size_t v = 0; voices != nullptr && voices[v] != nullptr; ++v) {
+    // languages: a priority byte and a NUL-terminated name, repeated, then a NUL.
+    for (const char* l = voices[v]->languages; l != nullptr && l[0] != 0;
+         l += std::strlen(l + 1) + 2) {
+      if (strcasecmp(l + 1, language.c_str()) == 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool list_voices(const std::string& language, std::string* text, std::string* error) {
+  if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) <= 0) {
+    *error = "espeak-ng could not be set up (is espeak-ng-data installed?)";
+    return false;
+  }
+  text->clear();
+  const espeak_VOICE** voices = espeak_ListVoices(nullptr);
+  for (size_t v = 0; voices != nullptr && voices[v] != nullptr; ++v) {
+    // languages: a priority byte and a NUL-terminated name, repeated, then a NUL.
+    const char* languages = voices[v]->languages;
+    const std::string first = languages != nullptr && languages[0] != 0 ? languages + 1 : "";
+    if (first.rfind(language, 0) != 0) {
+      continue;
+    }
+    *text += first + " " + (voices[v]->name != nullptr ? voices[v]->name : "") + " " +
+             (voices[v]->identifier != nullptr ? voices[v]->identifier : "") + "\n";
+  }
+  espeak_Terminate();
+  return true;
+}
+
 bool Speech::start(SoundOutput output, WavFile* wav, Note note, std::string* error) {
   output_ = output;
   wav_ = wav;
@@ -55,14 +97,25 @@ bool Speech::start(SoundOutput output, WavFile* wav, Note note, std::string* err
     *error = "espeak-ng could not be set up (is espeak-ng-data installed?)";
     return false;
   }
-  if (espeak_SetVoiceByName("en-us") != EE_OK) {
-    *error = "espeak-ng has no en-us voice";
+  // A voice by its name ("en-us"), else by its language ("en-gb"), as espeak-ng's
+  // own program finds it.
+  espeak_VOICE wanted{};
+  wanted.languages = settings_.voice.c_str();
+  if (espeak_SetVoiceByName(settings_.voice.c_str()) != EE_OK &&
+      (!language_offered(settings_.voice) || espeak_SetVoiceByProperties(&wanted) != EE_OK)) {
+    *error = "espeak-ng has no voice " + settings_.voice + " (VOICE.EXE --voices lists them)";
     espeak_Terminate();
     return false;
   }
   espeak_SetSynthCallback(synth_callback);
   espeak_SetParameter(espeakRATE, kNormalRate, 0);
   espeak_SetParameter(espeakPITCH, kNormalPitch, 0);
+  if (settings_.amplitude >= 0) {
+    espeak_SetParameter(espeakVOLUME, settings_.amplitude, 0);
+  }
+  if (settings_.word_gap >= 0) {
+    espeak_SetParameter(espeakWORDGAP, settings_.word_gap, 0);
+  }
   if (output == SoundOutput::kAudio) {
     // A short pause, played: espeak-ng opens the device only when it plays.
     constexpr char kSilence[] = "[[_]]";

@@ -30,6 +30,20 @@ int espeak_pitch(uint16_t value);
 // espeak-ng's version, such as "1.51".
 const char* espeak_version();
 
+// Settings the driver takes at its start (from its environment) and keeps: the
+// synthesizer's voice, its amplitude (0-200, normal 100) and the gap between words in
+// units of 10 ms; -1 leaves espeak-ng's own.
+struct VoiceSettings {
+  std::string voice = "en-us";
+  int amplitude = -1;
+  int word_gap = -1;
+};
+
+// The voices espeak-ng offers, one line each ("LANGUAGE NAME IDENTIFIER"), those of
+// languages that begin with `language` when it is not empty. False, with the reason,
+// when espeak-ng cannot be set up.
+bool list_voices(const std::string& language, std::string* text, std::string* error);
+
 inline constexpr int kNormalRate = 175;
 inline constexpr int kNormalPitch = 50;
 // The queue holds at most this many bytes: each speak string's length and, for every
@@ -57,6 +71,8 @@ class Speech {
   // missing audio device is found here. False, with the reason in *error, when
   // espeak-ng cannot be set up or the audio device cannot be opened.
   bool start(SoundOutput output, WavFile* wav, Note note, std::string* error);
+  // Before start: the settings it uses in place of the defaults.
+  void configure(const VoiceSettings& settings) { settings_ = settings; }
   // Queue a speak string, a rate or a pitch. False when the queue has no room for it
   // (or the thread is ending): nothing was queued; try again once room_fd() is readable.
   [[nodiscard]] bool speak(std::string_view dollar_text);
@@ -103,4 +119,5 @@ class Speech {
   bool drain_ = true;
   std::thread thread_;
   bool started_ = false;
+  VoiceSettings settings_;
 };

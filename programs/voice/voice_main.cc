@@ -44,9 +44,13 @@ constexpr char kUsage[] =
     "  /W  write the speech to a WAV file instead of the audio device\n"
     "  /J  append the journal of calls to a file\n"
     "  /H  show this help (also --help); --version shows the version\n"
+    "  --voices[=LANGUAGE]  list the synthesizer's voices (of that language) and exit\n"
     "Without /W the driver opens the audio device before it reports ready; when it\n"
     "cannot, it says so on standard error and exits with 1.\n"
-    "Environment: ZEDERA_VOICE_WAV and ZEDERA_VOICE_JOURNAL stand in for /W and /J.\n"
+    "Environment: ZEDERA_VOICE_WAV and ZEDERA_VOICE_JOURNAL stand in for /W and /J;\n"
+    "ZEDERA_VOICE_VOICE names the synthesizer's voice (default en-us),\n"
+    "ZEDERA_VOICE_AMPLITUDE sets its amplitude (0-200, normal 100) and\n"
+    "ZEDERA_VOICE_WORD_GAP the gap between words (units of 10 ms).\n"
     "Exit codes: 0 released (with /Q: the driver listens), 1 the driver could not start,\n"
     "ended on a signal or could not write its WAV file whole (which it removes), 2 a\n"
     "wrong argument.\n";
@@ -55,7 +59,29 @@ struct Options {
   bool install = false;
   std::string wav;
   std::string journal;
+  VoiceSettings settings;
+  bool list_voices = false;
+  std::string voices_language;
 };
+
+// A setting from the environment: unset leaves *value; false (reported) for a value
+// that is no number from 0 to limit.
+bool number_setting(const char* name, int limit, int* value) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || text[0] == '\0') {
+    return true;
+  }
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(text, &end, 10);
+  if (errno != 0 || text[0] < '0' || text[0] > '9' || *end != '\0' || number > limit) {
+    std::fprintf(stderr, "VOICE.EXE: %s must be a number from 0 to %d, not \"%s\"\n", name, limit,
+                 text);
+    return false;
+  }
+  *value = static_cast<int>(number);
+  return true;
+}
 
 bool is_switch(const char* arg, char letter) {
   return (arg[0] == '/' || arg[0] == '-') &&
@@ -80,6 +106,9 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
       *help = true;
     } else if (std::strcmp(arg, "--version") == 0) {
       *version = true;
+    } else if (std::strcmp(arg, "--voices") == 0 || std::strncmp(arg, "--voices=", 9) == 0) {
+      options->list_voices = true;
+      options->voices_language = arg[8] == '=' ? arg + 9 : "";
     } else {
       std::fprintf(stderr, "VOICE.EXE: unknown argument %s\n%s", arg, kUsage);
       return false;
@@ -95,7 +124,14 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
       options->journal = value;
     }
   }
-  return true;
+  if (const char* value = std::getenv("ZEDERA_VOICE_VOICE"); value != nullptr && value[0] != 0) {
+    options->settings.voice = value;
+  }
+  constexpr int kLargestAmplitude = 200;
+  constexpr int kLargestWordGap = 1000;
+  return number_setting("ZEDERA_VOICE_AMPLITUDE", kLargestAmplitude,
+                        &options->settings.amplitude) &&
+         number_setting("ZEDERA_VOICE_WORD_GAP", kLargestWordGap, &options->settings.word_gap);
 }
 
 // Reports a failure: on standard error in the foreground, through the readiness pipe
@@ -199,6 +235,16 @@ int main(int argc, char** argv) {
   if (version) {
     std::printf("VOICE.EXE (%s) %s, speaking through espeak-ng %s\n", kProjectName, kProjectVersion,
                 espeak_version());
+    return 0;
+  }
+  if (options.list_voices) {
+    std::string text;
+    std::string error;
+    if (!list_voices(options.voices_language, &text, &error)) {
+      std::fprintf(stderr, "VOICE.EXE: %s\n", error.c_str());
+      return 1;
+    }
+    std::fputs(text.c_str(), stdout);
     return 0;
   }
   if (options.install) {
@@ -309,6 +355,7 @@ int main(int argc, char** argv) {
     return give_up(1);
   }
   Speech speech;
+  speech.configure(options.settings);
   const SoundOutput output = wav.is_open() ? SoundOutput::kWav : SoundOutput::kAudio;
   if (!speech.start(
           output, &wav, [&journal](const std::string& text) { journal.note(text); }, &error)) {

@@ -539,3 +539,48 @@ TEST(DriverForeground, JournalsEveryCallOnStandardOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings of the driver's start, each refused when it cannot be, and its voices.
+TEST(DriverSettings, AreCheckedAtTheStartAndTheVoicesListed) {
+  ScratchDir scratch;
+  struct Case {
+    const char* name;
+    Strings environment;
+    int exit_code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"amplitude too large",
+       {"ZEDERA_VOICE_AMPLITUDE=201"},
+       2,
+       "VOICE.EXE: ZEDERA_VOICE_AMPLITUDE must be a number from 0 to 200, not \"201\"\n"},
+      {"word gap not a number",
+       {"ZEDERA_VOICE_WORD_GAP=-1"},
+       2,
+       "VOICE.EXE: ZEDERA_VOICE_WORD_GAP must be a number from 0 to 1000, not \"-1\"\n"},
+      {"unknown voice",
+       {"ZEDERA_VOICE_VOICE=xx-nowhere"},
+       1,
+       "VOICE.EXE: espeak-ng has no voice xx-nowhere (VOICE.EXE --voices lists them)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run =
+        run_program({VOICE_EXE, "/F", "/W", scratch.file("x.wav")}, c.environment);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.err, c.message);
+  }
+  const RunResult all = run_program({VOICE_EXE, "--voices"});
+  EXPECT_EQ(all.exit_code, 0);
+  EXPECT_NE(all.out.find("\nen-us English"), std::string::npos) << all.out;
+  const RunResult english = run_program({VOICE_EXE, "--voices=en-gb"});
+  EXPECT_EQ(english.out.rfind("en-gb English", 0), 0u) << english.out;
+  EXPECT_EQ(english.out.find("\nen-us"), std::string::npos) << english.out;
+  const RunResult none = run_program({VOICE_EXE, "--voices=zz"});
+  EXPECT_EQ(none.exit_code, 0);
+  EXPECT_EQ(none.out, "");
+}
+
+}  // namespace

@@ -1,13 +1,15 @@
 // The normaliser: one pass over the line that, at each position, tries the rules in
-// turn (money, a negative figure, a time, a figure with what follows it, an
-// abbreviation) and otherwise copies the character, transliterated when it is not
-// ASCII.
+// turn (an address, money, a negative figure, a telephone number, a date, a time, a
+// fraction, a figure with what follows it, a month and day, a Roman numeral, an
+// abbreviation, a sign) and otherwise copies the character, transliterated when it is
+// not ASCII. The rules that read a whole form are in normalise_rules.h.
 #include "programs/zsay/normalise.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
+#include "programs/zsay/normalise_rules.h"
 #include "programs/zsay/number_words.h"
 #include "programs/zsay/transliterate.h"
 
@@ -121,8 +123,8 @@ constexpr std::array<Currency, 4> kCurrencies = {
 constexpr std::array<std::string_view, 4> kScaleWords = {"thousand", "million", "billion",
                                                          "trillion"};
 
-// Abbreviations spelled out. `bare`: also without its final point, when a blank and a
-// capital letter (a name) follow, as in "Mr Smith".
+// Abbreviations spelled out. `bare`: also without its final point, written with a
+// capital, when a blank and a capital letter (a name) follow, as in "Mr Smith".
 struct Abbreviation {
   std::string_view written;
   std::string_view said;
@@ -143,7 +145,8 @@ class Normaliser {
 
   std::string run() {
     while (i_ < s_.size()) {
-      if (!(money() || negative() || time() || figure() || abbreviation() || ampersand())) {
+      if (!(address() || money() || negative() || telephone() || date() || time() || fraction() ||
+            figure() || month_day() || roman() || abbreviation() || ampersand() || sign())) {
         copy_one();
       }
     }
@@ -153,20 +156,34 @@ class Normaliser {
  private:
   char at(size_t k) const { return k < s_.size() ? s_[k] : '\0'; }
   char before() const { return i_ > 0 ? s_[i_ - 1] : '\0'; }
-  // A figure may begin here: a digit, or a point before a digit at a word start.
+  // A figure may begin here: a digit, or a point before a digit at a word start (not
+  // after another point: "w..9" keeps its points, as an address keeps its parts).
   bool figure_starts(size_t k) const {
-    return is_digit(at(k)) ||
-           (at(k) == '.' && is_digit(at(k + 1)) && (k == 0 || !is_wordish(at(k - 1))));
+    return is_digit(at(k)) || (at(k) == '.' && is_digit(at(k + 1)) &&
+                               (k == 0 || (!is_wordish(at(k - 1)) && at(k - 1) != '.')));
   }
 
   // Appends words, apart from a word just before them; a word character that follows
   // in the text is kept apart too (copy_one).
   void say(std::string_view words) {
-    if (!out_.empty() && is_wordish(out_.back())) {
+    if (!out_.empty() && (is_wordish(out_.back()) || ends_in_mail_signs())) {
       out_ += ' ';
     }
     out_ += words;
     after_words_ = true;
+  }
+
+  // Whether the output ends with a sign after a run of address characters that holds
+  // an "@" ("x@y."): words said next must stand apart, or a second reading would take
+  // them for the rest of an address.
+  bool ends_in_mail_signs() const {
+    bool at_sign = false;
+    bool letters = false;
+    for (size_t k = out_.size(); k > 0 && is_address_char(out_[k - 1]); --k) {
+      at_sign = at_sign || out_[k - 1] == '@';
+      letters = letters || is_alpha(out_[k - 1]) || is_digit(out_[k - 1]);
+    }
+    return at_sign && letters;
   }
 
   void copy_one() {
@@ -189,6 +206,92 @@ class Normaliser {
     const Decoded decoded = decode_utf8(s_.substr(i_));
     out_ += ascii_for(decoded.code_point);
     i_ += decoded.length;
+  }
+
+  // Says a rule's words when it matched, and goes on after its form.
+  bool take(const std::optional<RuleMatch>& match) {
+    if (!match) {
+      return false;
+    }
+    i_ = match->end;
+    say(match->words);
+    return true;
+  }
+
+  bool at_word_start() const { return !is_wordish(before()) && before() != '\''; }
+
+  // An address, also one whose name began with words put in place of a figure
+  // ("7@x.org"); text with an "@" that is no address is copied as it is.
+  bool address() {
+    // Where a run begins is judged on what was written out, which a second reading
+    // reads: a word or a sign before continues one, and so do apostrophes after a
+    // letter (a word runs on through them).
+    size_t n = out_.size();
+    while (n > 0 && out_[n - 1] == '\'') {
+      --n;
+    }
+    const bool inside =
+        n > 0 && (n < out_.size() ? is_alpha(out_[n - 1]) : is_address_char(out_[n - 1]));
+    // A figure always begins a run: it is said apart from what is before it.
+    const bool starts = !inside || is_digit(s_[i_]);
+    if (!starts && !after_words_) {
+      return false;
+    }
+    const std::optional<RuleMatch> match = read_address(s_, i_, after_words_);
+    if (!match || !match->as_written) {
+      return take(match);
+    }
+    // Only a run of its own is kept as written; the rest of one is read on.
+    if (!starts) {
+      return false;
+    }
+    if (after_words_ && is_wordish(s_[i_])) {
+      out_ += ' ';
+    }
+    out_ += match->words;
+    after_words_ = false;
+    i_ = match->end;
+    return true;
+  }
+
+  bool telephone() {
+    const char c = s_[i_];
+    return (is_digit(c) || c == '(' || c == '+') && !is_digit(before()) && at_word_start() &&
+           take(read_telephone(s_, i_));
+  }
+
+  bool date() { return is_digit(s_[i_]) && at_word_start() && take(read_date(s_, i_)); }
+
+  bool fraction() {
+    return is_digit(s_[i_]) && at_word_start() && before() != '/' && take(read_fraction(s_, i_));
+  }
+
+  bool month_day() { return is_upper(s_[i_]) && at_word_start() && take(read_month_day(s_, i_)); }
+
+  bool roman() {
+    return is_upper(s_[i_]) && at_word_start() && take(read_roman(s_, i_, word_before()));
+  }
+
+  bool sign() { return take(read_sign(s_, i_)); }
+
+  // The word before the blank in front of position i_, with a point after it ("Vol.").
+  std::string_view word_before() const {
+    size_t end = i_;
+    if (end == 0 || s_[end - 1] != ' ') {
+      return {};
+    }
+    while (end > 0 && s_[end - 1] == ' ') {
+      --end;
+    }
+    const size_t with_point = end;
+    if (end > 0 && s_[end - 1] == '.') {
+      --end;
+    }
+    size_t start = end;
+    while (start > 0 && is_alpha(s_[start - 1])) {
+      --start;
+    }
+    return start == end ? std::string_view() : s_.substr(start, with_point - start);
   }
 
   // "$5.20", "£3", "€2.5 million".
@@ -218,10 +321,12 @@ class Normaliser {
       }
     }
     const std::optional<uint64_t> units = f.integer.empty() ? 0 : value_of(f.integer);
-    if (!units || (f.has_point && (f.fraction.size() != 2 || currency.one_hundredth == nullptr))) {
+    if (!units || (f.has_point && (f.fraction.size() > 2 || currency.one_hundredth == nullptr))) {
       return quantity_words(f) + " " + currency.many;
     }
-    const uint64_t hundredths = f.has_point ? *value_of(f.fraction) : 0;
+    // "$5.5" is five dollars and fifty cents.
+    const uint64_t hundredths =
+        f.has_point ? *value_of(f.fraction) * (f.fraction.size() == 1 ? 10 : 1) : 0;
     std::string words;
     if (*units > 0 || hundredths == 0) {
       words = cardinal_words(*units) + " " + (*units == 1 ? currency.one : currency.many);
@@ -254,6 +359,11 @@ class Normaliser {
     }
     const std::optional<Figure> f = scan_figure(s_, i_);
     i_ = f->end;
+    if (const std::optional<RuleMatch> unit = read_unit(s_, i_, false)) {
+      i_ = unit->end;
+      say(quantity_words(*f) + " " + unit->words);
+      return true;
+    }
     say(quantity_words(*f) + percent());
     return true;
   }
@@ -330,6 +440,7 @@ class Normaliser {
     i_ = f->end;
     const bool whole = !f->has_point && !f->integer.empty();
     const std::optional<uint64_t> value = whole ? value_of(f->integer) : std::nullopt;
+    const uint64_t number = value.value_or(0);
     if (value) {
       for (const std::string_view suffix : {"st", "nd", "rd", "th"}) {
         if (starts_with_folded(s_, i_, suffix) && !is_wordish(at(i_ + 2))) {
@@ -340,8 +451,9 @@ class Normaliser {
       }
       const bool year_like = !f->grouped && f->integer.size() == 4;
       const size_t plural_s = at(i_) == '\'' ? i_ + 1 : i_;
-      if (lower(at(plural_s)) == 's' && !is_wordish(at(plural_s + 1)) && *value % 10 == 0 &&
-          (year_like || (f->integer.size() == 2 && *value >= 10))) {
+      if (lower(at(plural_s)) == 's' && !is_wordish(at(plural_s + 1)) &&
+          ((year_like && f->integer[0] != '0') ||
+           (f->integer.size() == 2 && *value >= 10 && *value % 10 == 0))) {
         i_ = plural_s + 1;
         say(plural_of_last_word(year_like ? year_words(*value) : cardinal_words(*value)));
         return true;
@@ -352,10 +464,15 @@ class Normaliser {
           return true;
         }
       }
-      if (year_like && f->integer[0] != '0' && at(i_) != '%') {
-        say(year_words(*value));
-        return true;
-      }
+    }
+    if (const std::optional<RuleMatch> unit = read_unit(s_, i_, value && number == 1)) {
+      i_ = unit->end;
+      say(quantity_words(*f) + " " + unit->words);
+      return true;
+    }
+    if (value && !f->grouped && f->integer.size() == 4 && f->integer[0] != '0' && at(i_) != '%') {
+      say(year_words(number));
+      return true;
     }
     say(quantity_words(*f) + percent());
     return true;
@@ -373,8 +490,8 @@ class Normaliser {
       size_t end = 0;
       if (starts_with_folded(s_, i_, a.written) && !is_wordish(at(i_ + a.written.size()))) {
         end = i_ + a.written.size();
-      } else if (a.bare && starts_with_folded(s_, i_, bare) && at(i_ + bare.size()) == ' ' &&
-                 is_upper(at(i_ + bare.size() + 1))) {
+      } else if (a.bare && is_upper(s_[i_]) && starts_with_folded(s_, i_, bare) &&
+                 at(i_ + bare.size()) == ' ' && is_upper(at(i_ + bare.size() + 1))) {
         end = i_ + bare.size();
       } else {
         continue;
@@ -445,4 +562,18 @@ class Normaliser {
 
 }  // namespace
 
-std::string normalise(std::string_view line) { return Normaliser(line).run(); }
+std::string normalise(std::string_view line) {
+  std::string text = Normaliser(line).run();
+  // Around an "@", words put in place of a figure or a sign can complete an e-mail
+  // address only a second reading sees ("5@x.$5"); such a line is read again until it
+  // no longer changes (a few times at most), so that what comes out reads the same.
+  constexpr int kMoreReadings = 3;
+  for (int k = 0; k < kMoreReadings && text.find('@') != std::string::npos; ++k) {
+    std::string again = Normaliser(text).run();
+    if (again == text) {
+      break;
+    }
+    text = std::move(again);
+  }
+  return text;
+}

@@ -107,6 +107,7 @@ TEST(Normalise, EachRuleOnItsCases) {
        "doctor Smith and mister Jones met missus Brown and miz Green"},
       {"titles without a point before a name", "Mr Smith, Dr Who", "mister Smith, doctor Who"},
       {"no title without a name", "Dr and mr x", "Dr and mr x"},
+      {"no bare title in lower case", "dr Who", "dr Who"},
       {"saint before a name", "St. Paul", "saint Paul"},
       {"street after a name", "Main St. is long", "Main street is long"},
       {"street after a figure", "5th St.", "fifth street."},
@@ -139,6 +140,136 @@ TEST(Normalise, EachRuleOnItsCases) {
       // Nothing to do.
       {"plain text unchanged", "Hello, world. How are you?", "Hello, world. How are you?"},
       {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    EXPECT_EQ(normalise(c.text), c.want) << c.text;
+  }
+}
+
+// The corners of the rules above that a listener would hear first.
+TEST(Normalise, CornersArePinned) {
+  const Case cases[] = {
+      {"no dollars", "$0", "zero dollars"},
+      {"one decimal digit is tenths of a dollar", "$5.5", "five dollars and fifty cents"},
+      {"cents only, one digit", "$0.5", "fifty cents"},
+      {"five cents", "$0.05", "five cents"},
+      {"midnight on the 24-hour clock", "0:00", "zero hundred"},
+      {"minutes that repeat the hour", "10:10", "ten ten"},
+      {"a decade that is not round", "1995s", "nineteen ninety fives"},
+      {"a zero-led four-digit figure is digits", "0800", "zero eight zero zero"},
+      {"the earliest year read in pairs", "1010", "ten ten"},
+      {"a year of the tens", "1910", "nineteen ten"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    EXPECT_EQ(normalise(c.text), c.want) << c.text;
+  }
+}
+
+TEST(Normalise, AddressesAreReadAsPeopleReadThem) {
+  const Case cases[] = {
+      {"web address, the scheme unsaid", "https://www.example.com/path",
+       "w w w dot example dot com slash path"},
+      {"plain http", "see http://example.org.", "see example dot org ."},
+      {"www without a scheme", "www.bbc.co.uk", "w w w dot bbc dot co dot uk"},
+      {"signs and figures inside", "www.a-b.com/x_y?id=42",
+       "w w w dot a dash b dot com slash x underscore y question mark id equals four two"},
+      {"e-mail address", "mail john.doe@example.org now",
+       "mail john dot doe at example dot org now"},
+      {"said in lower case", "WWW.BBC.CO.UK/News", "w w w dot bbc dot co dot uk slash news"},
+      {"e-mail at the sentence end", "Write to me@here.net.", "Write to me at here dot net ."},
+      {"no point after the at sign", "me@home", "me@home"},
+      {"two at signs", "a@b@c.com", "a@b@c.com"},
+      {"a figure after the last name", "a@b.c9", "a at b dot c nine"},
+      {"a plain word with a point", "end.Then", "end.Then"},
+      {"inside a word", "xwww.a.com", "xwww.a.com"},
+      {"a figure before it stands apart", "2www.a.com", "two w w w dot a dot com"},
+      {"www and a point alone", "www.$5", "w w w dot five dollars"},
+      {"a point and a figure as its name", ".7@w.org", "dot seven at w dot org"},
+      {"a figure in its name", "john2@x.org", "john two at x dot org"},
+      {"a figure and a point in its name", "5.a@x.org", "five dot a at x dot org"},
+      {"a figure ends a sentence", "It is 5. Then", "It is five. Then"},
+      {"a point right after the at sign", "a@.b", "a@.b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    EXPECT_EQ(normalise(c.text), c.want) << c.text;
+  }
+}
+
+TEST(Normalise, DatesFractionsAndTelephoneNumbers) {
+  const Case cases[] = {
+      {"month, day, year", "on 12/25/2024", "on December twenty fifth twenty twenty four"},
+      {"short month and day", "1/5/1999", "January fifth nineteen ninety nine"},
+      {"no thirteenth month", "13/25/2024", "thirteen/twenty five/twenty twenty four"},
+      {"no February thirtieth", "2/30/2024", "two/thirty/twenty twenty four"},
+      {"ISO date", "2024-12-25", "December twenty fifth twenty twenty four"},
+      {"ISO date, no month 13", "2024-13-01", "twenty twenty four-thirteen-zero one"},
+      {"month abbreviated", "Dec 25", "December twenty fifth"},
+      {"month with a point and ordinal", "Sept. 3rd", "September third"},
+      {"month in full", "May 1 and March 31", "May first and March thirty first"},
+      {"no such day", "Feb 30", "Feb thirty"},
+      {"a month word in lower case is no date", "may 5", "may five"},
+      {"half", "1/2 cup", "one half cup"},
+      {"three quarters", "3/4", "three quarters"},
+      {"thirds", "2/3", "two thirds"},
+      {"eighths", "5/8", "five eighths"},
+      {"halves", "3/2", "three halves"},
+      {"no fraction of zero or by one", "0/5 7/1", "zero/five seven/one"},
+      {"local number", "call 555-1234", "call five five five, one two three four"},
+      {"area code in brackets", "(555) 555-1234",
+       "five five five, five five five, one two three four"},
+      {"hyphens throughout", "555-555-1234", "five five five, five five five, one two three four"},
+      {"country code and blanks", "+1 555 555 1234",
+       "plus one, five five five, five five five, one two three four"},
+      {"two figures with a blank are no number", "555 1234",
+       "five hundred fifty five twelve thirty four"},
+      {"too many digits", "555-12345",
+       "five hundred fifty five-twelve thousand three hundred "
+       "forty five"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    EXPECT_EQ(normalise(c.text), c.want) << c.text;
+  }
+}
+
+TEST(Normalise, RomanNumeralsUnitsAndSigns) {
+  const Case cases[] = {
+      {"after a counting word", "Chapter IV", "Chapter four"},
+      {"world war", "World War II ended", "World War two ended"},
+      {"one after a counting word", "Part I", "Part one"},
+      {"after an abbreviated counting word", "Vol. XII", "Vol. twelve"},
+      {"after a name", "Henry VIII and Louis XIV", "Henry the eighth and Louis the fourteenth"},
+      {"a lone I after a name is a pronoun", "Then I left", "Then I left"},
+      {"not after a word in lower case", "the VI", "the VI"},
+      {"not a numeral as usually written", "Chapter IIII", "Chapter IIII"},
+      {"too large for a name", "Washington DC", "Washington DC"},
+      {"not inside a word", "Chapter IVa", "Chapter IVa"},
+      {"a figure after it stands apart", "Chapter IV2", "Chapter four two"},
+      {"kilometres", "5 km", "five kilometers"},
+      {"one kilometre", "1 km", "one kilometer"},
+      {"unit without a blank", "10kg", "ten kilograms"},
+      {"decimal with a unit", "2.5 cm", "two point five centimeters"},
+      {"speed", "60 mph", "sixty miles per hour"},
+      {"degrees Celsius",
+       "20\xC2\xB0"
+       "C",
+       "twenty degrees Celsius"},
+      {"degrees Fahrenheit",
+       "-4\xC2\xB0"
+       "F",
+       "minus four degrees Fahrenheit"},
+      {"bare degrees", "90\xC2\xB0", "ninety degrees"},
+      {"bytes", "4 GB and 512 MB", "four gigabytes and five hundred twelve megabytes"},
+      {"a unit needs its case", "5 Km", "five Km"},
+      {"a word that begins like a unit", "5 mice", "five mice"},
+      {"a year and a unit", "2000 m", "two thousand meters"},
+      {"number sign", "#1 hit", "number one hit"},
+      {"at between blanks", "me @ home", "me at home"},
+      {"plus and equals", "2 + 2 = 4", "two plus two equals four"},
+      {"signs inside words stay", "C++ a+b x=y", "C++ a+b x=y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);

@@ -38,7 +38,7 @@ class Planner {
       while (word_end > i && s[word_end - 1] == '\'') {
         --word_end;
       }
-      word(s.substr(i, word_end - i));
+      word(s.substr(i, word_end - i), spelled_letter(s, i, word_end));
       for (size_t k = word_end; k < end; ++k) {
         sign(s[k]);
       }
@@ -48,7 +48,22 @@ class Planner {
   }
 
  private:
-  void word(std::string_view w) {
+  // A capital letter alone beside another ("A B C", "U S A") is spelled, not read as
+  // the word "a".
+  bool spelled_letter(std::string_view s, size_t start, size_t end) {
+    const bool single = end == start + 1 && s[start] >= 'A' && s[start] <= 'Z';
+    size_t next = end;
+    while (next < s.size() && s[next] == ' ') {
+      ++next;
+    }
+    const bool next_single = next > end && next < s.size() && s[next] >= 'A' && s[next] <= 'Z' &&
+                             (next + 1 == s.size() || !is_word_char(s[next + 1]));
+    const bool spelled = single && (last_was_letter_ || next_single);
+    last_was_letter_ = single;
+    return spelled;
+  }
+
+  void word(std::string_view w, bool spelled_letter) {
     if (w.empty()) {
       return;
     }
@@ -57,7 +72,9 @@ class Planner {
     for (const char c : w) {
       plain = plain && (is_letter(c) || c == '\'');
     }
-    if (plain) {
+    if (spelled_letter) {
+      codes = std::string(letter_name(w[0]));
+    } else if (plain) {
       codes = pronounce(lexicon_, w);
     }
     if (codes) {
@@ -89,6 +106,7 @@ class Planner {
 
   const Lexicon& lexicon_;
   std::vector<SpeechPart> parts_;
+  bool last_was_letter_ = false;  // the last word was a capital letter alone
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -27,11 +28,14 @@
 #include "library/version.h"
 #include "programs/zsay/capture.h"
 #include "programs/zsay/driver_watch.h"
+#include "programs/zsay/ipa.h"
 #include "programs/zsay/lexicon.h"
 #include "programs/zsay/normalise.h"
 #include "programs/zsay/pieces.h"
 #include "programs/zsay/private_folder.h"
 #include "programs/zsay/speech_plan.h"
+#include "programs/zsay/spoken_marks.h"
+#include "programs/zsay/ssml.h"
 #include "programs/zsay/translator.h"
 #include "programs/zsay/transliterate.h"
 #include "programs/zsay/wav_relay.h"
@@ -46,17 +50,32 @@ constexpr char kUsage[] =
     "  -x, --phonemes               print what the module sends for each word instead of\n"
     "                               speaking: one line per line of text; needs no audio\n"
     "                               and starts no driver\n"
+    "      --ipa                    ... the same in the International Phonetic Alphabet\n"
+    "  -q, --quiet                  speak nothing (with -x or --ipa: only print)\n"
     "      --raw                    hand the text to the module as it is: no figures,\n"
-    "                               abbreviations or UTF-8 turned into plain words\n"
+    "                               abbreviations or UTF-8 turned into plain words, no\n"
+    "                               lexicon (the module's own rules alone)\n"
+    "  -l, --lexicon FILE           say the words of this lexicon by it (default:\n"
+    "                               english.lex in zsay's library folder)\n"
+    "      --no-lexicon             say every word by the module's rules\n"
+    "  -m, --ssml                   the text is SSML (read whole, not line by line)\n"
+    "      --punct[=CHARACTERS]     say the names of punctuation marks (of these only)\n"
+    "  -k, --capitals N             say \"capital\" before a word that begins with one\n"
+    "                               (any N above 0; 0 not)\n"
     "  -e, --exceptions FILE        load this exception file (instead of the default one)\n"
     "  -E, --no-default-exceptions  load no default exception file\n"
+    "  -s, --speed N                speed in words per minute, 80-450 (175 normal)\n"
     "  -r, --rate N                 speech rate, 0-65535 (VOICE.EXE: words per minute,\n"
     "                               80-450; 0 normal)\n"
     "  -p, --pitch N                pitch, 0-65535 (VOICE.EXE: 0-100; 50 normal)\n"
+    "  -a, --amplitude N            amplitude, 0-200 (100 normal)\n"
+    "  -g, --word-gap N             a pause between words of N times 10 ms\n"
+    "  -v, --voice VOICE            the synthesizer's voice (default en-us)\n"
+    "      --voices[=LANGUAGE]      list the synthesizer's voices (of that language)\n"
     "  -P, --phonetic               the text is in the driver's phoneme codes\n"
     "  -d, --driver PATH            driver program to start when none is resident\n"
     "                               (default: VOICE.EXE in zsay's library folder)\n"
-    "  -m, --module PATH            the speech module (default: zedera.so in zsay's\n"
+    "  -M, --module PATH            the speech module (default: zedera.so in zsay's\n"
     "                               library folder)\n"
     "  -w, --wav FILE               the driver started for zsay writes the speech to FILE\n"
     "      --stdout                 ... to standard output, once it is made (also -w -)\n"
@@ -65,11 +84,11 @@ constexpr char kUsage[] =
     "      --release                end the resident voice driver (once no other program\n"
     "                               uses it) and exit; 3 when none is resident\n"
     "      --version                show the version and exit\n"
+    "-a, -g and -v start a driver of zsay's own with these settings.\n"
     "Exit codes: 0 spoken, 1 usage error, 2 module not loaded, 3 no voice driver could be\n"
     "opened (the driver says why, such as no audio device), 4 exception file or lexicon\n"
-    "not loaded,\n"
-    "5 interrupted, 6 the text file could not be read or the WAV not written out,\n"
-    "7 the voice driver went away or stopped answering before the text was spoken.\n";
+    "not loaded, 5 interrupted, 6 the text file could not be read or the WAV not written\n"
+    "out, 7 the voice driver went away or stopped answering before the text was spoken.\n";
 
 enum Exit {
   kSpoken = 0,
@@ -111,7 +130,22 @@ struct Options {
   std::string lexicon;      // -l
   bool use_lexicon = true;  // not --no-lexicon
   bool phonemes = false;    // -x
+  bool ipa = false;         // --ipa
+  bool quiet = false;       // -q
+  bool ssml = false;        // -m
+  bool punct = false;       // --punct
+  std::string punct_marks;  // its marks; empty: all
+  bool capitals = false;    // -k N with N above 0
+  std::string amplitude;    // -a, -g, -v: settings of a driver of zsay's own
+  std::string word_gap;
+  std::string voice;
+  bool list_voices = false;  // --voices
+  std::string voices_language;
   std::vector<std::string> words;
+
+  // Nothing is spoken: the text is only turned into phonemes.
+  bool silent() const { return phonemes || ipa || quiet; }
+  bool driver_settings() const { return !amplitude.empty() || !word_gap.empty() || !voice.empty(); }
 };
 
 // The module's eight entries, found by name.
@@ -186,16 +220,46 @@ constexpr int kVersionOption = 257;
 constexpr int kStdoutOption = 258;
 constexpr int kReleaseOption = 259;
 constexpr int kNoLexiconOption = 260;
+constexpr int kIpaOption = 261;
+constexpr int kPunctOption = 262;
+constexpr int kVoicesOption = 263;
+
+// A usage error: one line, and where to look.
+bool usage_error(const std::string& message) {
+  std::cerr << "zsay: " << message << "\nTry 'zsay --help' for more information.\n";
+  return false;
+}
+
+// A number from 0 to limit for an option; false (reported) otherwise.
+bool parse_setting(const char* name, const char* text, unsigned limit, std::string* value) {
+  uint16_t number = 0;
+  if (!parse_word(text, &number) || number > limit) {
+    return usage_error(std::string("the ") + name + " must be a number from 0 to " +
+                       std::to_string(limit) + ", not \"" + text + "\"");
+  }
+  *value = std::to_string(number);
+  return true;
+}
 
 // False after a usage error (reported); *help for --help, *version for --version.
 bool parse_options(int argc, char** argv, Options* options, bool* help, bool* version) {
   static const option kLong[] = {{"exceptions", required_argument, nullptr, 'e'},
                                  {"no-default-exceptions", no_argument, nullptr, 'E'},
                                  {"rate", required_argument, nullptr, 'r'},
+                                 {"speed", required_argument, nullptr, 's'},
                                  {"pitch", required_argument, nullptr, 'p'},
+                                 {"amplitude", required_argument, nullptr, 'a'},
+                                 {"word-gap", required_argument, nullptr, 'g'},
+                                 {"voice", required_argument, nullptr, 'v'},
+                                 {"voices", optional_argument, nullptr, kVoicesOption},
+                                 {"capitals", required_argument, nullptr, 'k'},
+                                 {"quiet", no_argument, nullptr, 'q'},
+                                 {"ipa", no_argument, nullptr, kIpaOption},
+                                 {"ssml", no_argument, nullptr, 'm'},
+                                 {"punct", optional_argument, nullptr, kPunctOption},
                                  {"phonetic", no_argument, nullptr, 'P'},
                                  {"driver", required_argument, nullptr, 'd'},
-                                 {"module", required_argument, nullptr, 'm'},
+                                 {"module", required_argument, nullptr, 'M'},
                                  {"wav", required_argument, nullptr, 'w'},
                                  {"stdout", no_argument, nullptr, kStdoutOption},
                                  {"release", no_argument, nullptr, kReleaseOption},
@@ -209,7 +273,8 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
                                  {"version", no_argument, nullptr, kVersionOption},
                                  {nullptr, 0, nullptr, 0}};
   int c = 0;
-  while ((c = ::getopt_long(argc, argv, "+e:Er:p:Pd:m:w:j:f:l:xh", kLong, nullptr)) != -1) {
+  while ((c = ::getopt_long(argc, argv, "+e:Er:s:p:a:g:v:k:qmPd:M:w:j:f:l:xh", kLong, nullptr)) !=
+         -1) {
     switch (c) {
       case 'e':
         options->exceptions = optarg;
@@ -218,24 +283,76 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
         options->default_exceptions = false;
         break;
       case 'r':
+      case 's':
       case 'p': {
         uint16_t value = 0;
         if (!parse_word(optarg, &value)) {
-          std::cerr << "zsay: the " << (c == 'r' ? "rate" : "pitch")
-                    << " must be a number from 0 to 65535, not \"" << optarg << "\"\n";
-          return false;
+          return usage_error(std::string("the ") +
+                             (c == 'r'   ? "rate"
+                              : c == 's' ? "speed"
+                                         : "pitch") +
+                             " must be a number from 0 to 65535, not \"" + optarg + "\"");
         }
-        (c == 'r' ? options->rate : options->pitch) = value;
-        (c == 'r' ? options->rate_given : options->pitch_given) = true;
+        (c == 'p' ? options->pitch : options->rate) = value;
+        (c == 'p' ? options->pitch_given : options->rate_given) = true;
         break;
       }
+      case 'a':
+        if (!parse_setting("amplitude", optarg, 200, &options->amplitude)) {
+          return false;
+        }
+        break;
+      case 'g':
+        if (!parse_setting("word gap", optarg, 1000, &options->word_gap)) {
+          return false;
+        }
+        break;
+      case 'k': {
+        std::string level;
+        if (!parse_setting("capitals setting", optarg, 65535, &level)) {
+          return false;
+        }
+        options->capitals = level != "0";
+        break;
+      }
+      case 'v':
+        // A voice name is handed to the driver's environment: letters, figures and
+        // the signs of espeak-ng's names only.
+        for (const char* p = optarg; *p != '\0'; ++p) {
+          if (!std::isalnum(static_cast<unsigned char>(*p)) &&
+              std::strchr("-_+/.", *p) == nullptr) {
+            return usage_error(std::string("no voice is named \"") + optarg + "\"");
+          }
+        }
+        if (optarg[0] == '\0') {
+          return usage_error("the voice needs a name");
+        }
+        options->voice = optarg;
+        break;
+      case kVoicesOption:
+        options->list_voices = true;
+        options->voices_language = optarg != nullptr ? optarg : "";
+        break;
+      case 'q':
+        options->quiet = true;
+        break;
+      case kIpaOption:
+        options->ipa = true;
+        break;
+      case 'm':
+        options->ssml = true;
+        break;
+      case kPunctOption:
+        options->punct = true;
+        options->punct_marks = optarg != nullptr ? optarg : "";
+        break;
       case 'P':
         options->phonetic = true;
         break;
       case 'd':
         options->driver = optarg;
         break;
-      case 'm':
+      case 'M':
         options->module = optarg;
         break;
       case 'w':
@@ -273,7 +390,8 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
         *version = true;
         return true;
       default:
-        std::cerr << kUsage;
+        // getopt_long has said what was wrong.
+        std::cerr << "Try 'zsay --help' for more information.\n";
         return false;
     }
   }
@@ -281,19 +399,17 @@ bool parse_options(int argc, char** argv, Options* options, bool* help, bool* ve
     options->words.emplace_back(argv[i]);
   }
   if (!options->text_file.empty() && !options->words.empty()) {
-    std::cerr << "zsay: give the text as arguments or with --file, not both\n";
-    return false;
+    return usage_error("give the text as arguments or with --file, not both");
   }
   if (options->to_stdout && !options->wav.empty() && options->wav != "-") {
-    std::cerr << "zsay: the speech goes either to --wav " << options->wav
-              << " or to --stdout, not both\n";
-    return false;
+    return usage_error("the speech goes either to --wav " + options->wav +
+                       " or to --stdout, not both");
   }
-  if (options->phonemes &&
+  if (options->silent() &&
       (!options->wav.empty() || options->to_stdout || !options->journal.empty())) {
-    std::cerr << "zsay: --phonemes starts no driver, so --wav, --stdout and --journal cannot go "
-                 "with it\n";
-    return false;
+    return usage_error(
+        "--phonemes starts no driver (nor do --ipa and -q), so --wav, --stdout and --journal "
+        "cannot go with it");
   }
   return true;
 }
@@ -369,7 +485,40 @@ std::vector<SpeechPart> line_parts(const std::string& line, const Options& optio
   if (options.phonetic) {
     return {SpeechPart{true, transliterate(line)}};
   }
-  return plan_speech(lexicon, normalise(line));
+  std::string text = normalise(line);
+  if (options.punct) {
+    text = with_punctuation_names(text, options.punct_marks);
+  }
+  if (options.capitals) {
+    text = with_capitals_named(text);
+  }
+  return plan_speech(lexicon, text);
+}
+
+// The whole text of -m: the arguments, or every line of the input.
+std::string whole_text(const Options& options, std::istream& input) {
+  std::string text;
+  if (!options.words.empty()) {
+    for (const std::string& word : options.words) {
+      text += (text.empty() ? "" : " ") + word;
+    }
+    return text;
+  }
+  std::string line;
+  while (!interrupted && std::getline(input, line)) {
+    text += line + "\n";
+  }
+  return text;
+}
+
+// The normal rate and pitch that SSML's prosody scales.
+uint16_t normal_rate(const Options& options) {
+  constexpr uint16_t kWordsPerMinute = 175;
+  return options.rate_given && options.rate > 0 ? options.rate : kWordsPerMinute;
+}
+uint16_t normal_pitch(const Options& options) {
+  constexpr uint16_t kPitch = 50;
+  return options.pitch_given ? options.pitch : kPitch;
 }
 
 // Hands one line to the module in pieces. Stops when a signal came or the driver has
@@ -411,9 +560,13 @@ Spoken speak_line(const Module& module, const std::string& line, const Options& 
 // With --phonemes, the line of what the module sent since the last one.
 int stdout_error = 0;  // errno of the first failed write of standard output
 
-void print_phonemes(PhonemeCapture* capture) {
-  if (capture != nullptr) {
-    std::cout << phoneme_line(capture->take()) << std::endl;
+void print_phonemes(PhonemeCapture* capture, const Options& options) {
+  if (capture == nullptr) {
+    return;
+  }
+  const std::string line = phoneme_line(capture->take());
+  if (options.phonemes || options.ipa) {
+    std::cout << (options.ipa ? ipa_line(line) : line) << std::endl;
     if (!std::cout && stdout_error == 0) {
       stdout_error = errno != 0 ? errno : EIO;
     }
@@ -498,19 +651,33 @@ int speak(const Module& module, const Options& options, const Lexicon& lexicon,
   Spoken spoken = Spoken::kAll;
   size_t line_number = 0;
   bool more_lines = false;
-  if (!options.words.empty()) {
+  if (options.ssml) {
+    // The document's text pieces, and its changes of rate and pitch between them.
+    for (const SsmlPiece& piece :
+         read_ssml(whole_text(options, input), normal_rate(options), normal_pitch(options))) {
+      if (spoken != Spoken::kAll || interrupted) {
+        break;
+      }
+      if (piece.kind == SsmlPiece::Kind::kText) {
+        spoken = speak_line(module, piece.text, options, lexicon, watch, &unspoken);
+      } else if (capture == nullptr) {
+        (piece.kind == SsmlPiece::Kind::kRate ? module.set_vrate : module.set_vpitch)(&piece.value);
+      }
+    }
+    print_phonemes(capture, options);
+  } else if (!options.words.empty()) {
     std::string line;
     for (const std::string& word : options.words) {
       line += (line.empty() ? "" : " ") + word;
     }
     spoken = speak_line(module, line, options, lexicon, watch, &unspoken);
-    print_phonemes(capture);
+    print_phonemes(capture, options);
   } else {
     std::string line;
     while (spoken == Spoken::kAll && !interrupted && std::getline(input, line)) {
       ++line_number;
       spoken = speak_line(module, line, options, lexicon, watch, &unspoken);
-      print_phonemes(capture);
+      print_phonemes(capture, options);
     }
     more_lines = spoken == Spoken::kDriverLost && input.peek() != std::char_traits<char>::eof();
   }
@@ -554,7 +721,7 @@ bool load_lexicon(const Options& options, Lexicon* lexicon) {
 
 // --phonemes with the module's translator linked in: no socket and no driver. Each
 // line's output follows it, written out whenever no more input is waiting.
-int print_phonemes_in_process(const Options& options, const Lexicon& lexicon, std::istream& input) {
+int phonemes_in_process(const Options& options, const Lexicon& lexicon, std::istream& input) {
   InProcessTranslator translator;
   if (!options.exceptions.empty() || options.default_exceptions) {
     const std::string file = !options.exceptions.empty()
@@ -568,8 +735,9 @@ int print_phonemes_in_process(const Options& options, const Lexicon& lexicon, st
       }
     }
   }
-  auto one_line = [&](const std::string& line) {
-    std::vector<std::string> speech;
+  // The strings the module would send for a line, each word on its own.
+  std::vector<std::string> speech;
+  auto translate = [&](const std::string& line) {
     for (const SpeechPart& part : line_parts(line, options, lexicon)) {
       for (const std::string& piece : cut_pieces(part.text)) {
         if (part.phonetic) {
@@ -588,18 +756,34 @@ int print_phonemes_in_process(const Options& options, const Lexicon& lexicon, st
         }
       }
     }
-    std::cout << phoneme_line(speech) << '\n';
   };
-  if (!options.words.empty()) {
+  auto print = [&] {
+    const std::string line = phoneme_line(speech);
+    speech.clear();
+    if (options.phonemes || options.ipa) {
+      std::cout << (options.ipa ? ipa_line(line) : line) << '\n';
+    }
+  };
+  if (options.ssml) {
+    for (const SsmlPiece& piece :
+         read_ssml(whole_text(options, input), normal_rate(options), normal_pitch(options))) {
+      if (piece.kind == SsmlPiece::Kind::kText) {
+        translate(piece.text);
+      }
+    }
+    print();
+  } else if (!options.words.empty()) {
     std::string line;
     for (const std::string& word : options.words) {
       line += (line.empty() ? "" : " ") + word;
     }
-    one_line(line);
+    translate(line);
+    print();
   } else {
     std::string line;
     while (!interrupted && std::getline(input, line)) {
-      one_line(line);
+      translate(line);
+      print();
       if (input.rdbuf()->in_avail() <= 0) {
         std::cout.flush();
       }
@@ -639,6 +823,15 @@ int main(int argc, char** argv) {
     std::cout << "zsay (" << kProjectName << ") " << kProjectVersion << "\n";
     return kSpoken;
   }
+  if (options.list_voices) {
+    // The driver program knows its synthesizer's voices.
+    const std::string driver =
+        options.driver.empty() ? library_directory() + "/VOICE.EXE" : options.driver;
+    const std::string argument = "--voices=" + options.voices_language;
+    ::execl(driver.c_str(), driver.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+    std::cerr << "zsay: cannot run " << driver << ": " << std::strerror(errno) << "\n";
+    return kNoDriver;
+  }
   if (options.release) {
     std::string path;
     const DriverState state = release_resident_driver(&path);
@@ -677,20 +870,20 @@ int main(int argc, char** argv) {
     return kNoExceptions;
   }
   std::istream& input = text_file.is_open() ? text_file : std::cin;
-  if ((options.to_stdout || options.phonemes) && stdout_closed) {
+  if ((options.to_stdout || options.phonemes || options.ipa) && stdout_closed) {
     std::cerr << "zsay: standard output is closed\n";
     return kFileTrouble;
   }
   // --phonemes with the module built in: nothing to load, nothing to link.
-  if (options.phonemes && options.module.empty()) {
+  if (options.silent() && options.module.empty()) {
     std::ios::sync_with_stdio(false);
-    return print_phonemes_in_process(options, lexicon, input);
+    return phonemes_in_process(options, lexicon, input);
   }
   std::string error;
   // --phonemes: the module talks to zsay's own socket, and the driver it would start
   // when it finds none can never exist (a file below a device).
   PhonemeCapture capture;
-  if (options.phonemes) {
+  if (options.silent()) {
     if (!capture.start(&error)) {
       std::cerr << "zsay: " << error << "\n";
       return kNoDriver;
@@ -702,8 +895,8 @@ int main(int argc, char** argv) {
   const std::string module_path = options.module.empty() ? here + "/zedera.so" : options.module;
   const std::string driver = options.driver.empty() ? here + "/VOICE.EXE" : options.driver;
   if (driver.size() > kDriverPathLimit) {
-    std::cerr << "zsay: the driver program's path is longer than " << kDriverPathLimit
-              << " characters, which the module cannot hold: " << driver << "\n";
+    usage_error("the driver program's path is longer than " + std::to_string(kDriverPathLimit) +
+                " characters, which the module cannot hold: " + driver);
     return kUsageError;
   }
   if (options.to_stdout && ::isatty(STDOUT_FILENO)) {
@@ -729,7 +922,7 @@ int main(int argc, char** argv) {
   // and ends when zsay has gone, however zsay ends. Other speech goes to the user's
   // resident driver, started when there is none.
   PrivateFolder voice_folder;
-  if (relayed || !options.wav.empty() || !options.journal.empty()) {
+  if (relayed || !options.wav.empty() || !options.journal.empty() || options.driver_settings()) {
     if (!voice_folder.make("zsay-voice-", &error)) {
       std::cerr << "zsay: " << error << "\n";
       return kNoDriver;
@@ -745,7 +938,17 @@ int main(int argc, char** argv) {
     if (!options.journal.empty()) {
       ::setenv("ZEDERA_VOICE_JOURNAL", options.journal.c_str(), 1);
     }
-  } else if (!options.phonemes) {
+    // The settings only a driver's start takes (the module has no call for them).
+    for (const auto& [name, value] : {std::pair{"ZEDERA_VOICE_AMPLITUDE", &options.amplitude},
+                                      std::pair{"ZEDERA_VOICE_WORD_GAP", &options.word_gap},
+                                      std::pair{"ZEDERA_VOICE_VOICE", &options.voice}}) {
+      if (!value->empty()) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  } else if (!options.silent()) {
     ::unsetenv("ZEDERA_VOICE_PRIVATE");
     VoiceSocketPath place{};
     const VoicePlace found = voice_socket_path(false, &place);
@@ -773,7 +976,7 @@ int main(int argc, char** argv) {
     ::sigaction(signal_number, &action, nullptr);  // no SA_RESTART: a read ends early
   }
   const int code =
-      speak(module, options, lexicon, driver, input, options.phonemes ? &capture : nullptr);
+      speak(module, options, lexicon, driver, input, options.silent() ? &capture : nullptr);
   // zsay's own driver finishes the WAV file after it has answered the release: the
   // file is checked once that driver has ended.
   const pid_t wav_driver = wav_target.empty() ? 0 : driver_process();

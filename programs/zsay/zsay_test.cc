@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,11 @@ TEST(ZsayCommandLine, ErrorsBeforeTheModuleIsOpened) {
   const Case cases[] = {
       {"rate not a number", {"--rate", "fast", "Hi"}, 1, "the rate must be a number"},
       {"pitch too large", {"--pitch", "65536", "Hi"}, 1, "the pitch must be a number"},
-      {"unknown option", {"--loud", "Hi"}, 1, "usage: zsay"},
+      {"unknown option", {"--loud", "Hi"}, 1, "Try 'zsay --help' for more information.\n"},
+      {"amplitude too large", {"-a", "201", "Hi"}, 1, "the amplitude must be a number from 0"},
+      {"word gap not a number", {"-g", "long", "Hi"}, 1, "the word gap must be a number"},
+      {"voice name with a sign", {"-v", "en;rm", "Hi"}, 1, "no voice is named \"en;rm\""},
+      {"ipa with a WAV", {"--ipa", "-w", "x.wav", "Hi"}, 1, "starts no driver"},
       {"driver path the module cannot hold",
        {"--driver", "/" + std::string(81, 'x'), "Hi"},
        1,
@@ -94,6 +99,11 @@ TEST(ZsayCommandLine, ErrorsBeforeTheModuleIsOpened) {
     const RunResult run = run_program(argv);
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    // A usage error is one line and where to look, never the whole help.
+    if (c.exit_code == 1) {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+      EXPECT_NE(run.err.find("Try 'zsay --help' for more information.\n"), std::string::npos);
+    }
   }
 }
 
@@ -101,9 +111,13 @@ TEST(ZsayCommandLine, HelpListsEveryOptionAndVersionsAreShown) {
   const RunResult help = run_program({ZSAY_PATH, "--help"});
   EXPECT_EQ(help.exit_code, 0);
   for (const char* option :
-       {"-f, --file", "--raw", "-e, --exceptions", "-E, --no-default-exceptions", "-r, --rate",
-        "-p, --pitch", "-P, --phonetic", "-x, --phonemes", "--stdout", "-d, --driver",
-        "-m, --module", "-w, --wav", "-j, --journal", "-h, --help", "--version", "Exit codes: 0"}) {
+       {"-f, --file",    "--raw",           "-e, --exceptions", "-E, --no-default-exceptions",
+        "-r, --rate",    "-p, --pitch",     "-P, --phonetic",   "-x, --phonemes",
+        "--stdout",      "-d, --driver",    "-M, --module",     "-w, --wav",
+        "-j, --journal", "-h, --help",      "--version",        "Exit codes: 0",
+        "-s, --speed",   "-a, --amplitude", "-g, --word-gap",   "-k, --capitals",
+        "-v, --voice",   "--voices",        "-q, --quiet",      "--ipa",
+        "-m, --ssml",    "--punct",         "-l, --lexicon",    "--no-lexicon"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const RunResult zsay = run_program({ZSAY_PATH, "--version"});
@@ -656,6 +670,102 @@ TEST_F(Zsay, WordsOfTheLexiconAreSaidByItTheRestByTheModule) {
   const RunResult run = run_program(argv, {}, "", scratch_.path());
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(journal_speech(journal("lexicon")), (Strings{"LIYD $", "ZOWERGL$", ".$"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The options that need no driver, each in a whole run.
+TEST_F(Zsay, OptionsOfTheTextAndThePhonemes) {
+  struct Case {
+    const char* name;
+    Strings args;
+    std::string input;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"ipa", {"--ipa", "Hello, world."}, "", "h\xC9\x99lo\xCA\x8A , w\xC9\x9Dld .\n"},
+      {"ipa of the module's rules", {"--ipa", "--raw", "make"}, "", "me\xC9\xAAk\n"},
+      {"quiet alone prints nothing", {"-q", "Hello"}, "", ""},
+      {"quiet with phonemes", {"-q", "-x", "Hello"}, "", "/HAXLOW\n"},
+      {"SSML tags are never read",
+       {"-x", "-m", "<speak><foo bar='baz'>hi</foo><!-- x --></speak>"},
+       "",
+       "/HAY\n"},
+      {"SSML from standard input, read whole",
+       {"-x", "--ssml"},
+       "<speak>one\n<break strength='strong'/>two</speak>\n",
+       "WAHN . TUW\n"},
+      {"SSML say-as and sub",
+       {"-x", "-m",
+        "<speak><say-as interpret-as='characters'>ab</say-as> <say-as "
+        "interpret-as='ordinal'>2</say-as> <sub alias='doctor'>Dr.</sub></speak>"},
+       "",
+       "EY BIY SEHKAXND DAAKTER\n"},
+      {"SSML entities",
+       {"-x", "-m", "<speak>salt &amp; pepper</speak>"},
+       "",
+       "SAOLT AEND PEHPER\n"},
+      {"punctuation named", {"-x", "--punct", "Hi, you"}, "", "/HAY KAAMAX , YUW\n"},
+      {"only the marks given", {"-x", "--punct=;", "a, b; c"}, "", "AX , BIY SEHMAYKAWLAWN SIY\n"},
+      {"capitals said", {"-x", "-k", "1", "Hi you"}, "", "KAEPAXTAXL /HAY YUW\n"},
+      {"capitals not said with 0", {"-x", "-k", "0", "Hi you"}, "", "/HAY YUW\n"},
+      {"the module by its old long name",
+       {"-x", "--no-lexicon", "--module", ZEDERA_PATH, "make"},
+       "",
+       "MEYK\n"},
+      {"the module by -M", {"-x", "-M", ZEDERA_PATH, "make"}, "", "MEYK\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strings argv = {ZSAY_PATH, "-E"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult run =
+        run_program(argv, {"TMPDIR=" + scratch_.path()}, c.input, scratch_.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(driver_listening());
+  }
+  const RunResult voices = run_program({ZSAY_PATH, "--voices=en-us"});
+  EXPECT_EQ(voices.exit_code, 0) << voices.err;
+  EXPECT_EQ(voices.out.rfind("en-us English", 0), 0u) << voices.out;
+  EXPECT_EQ(voices.out.find("\nen-gb"), std::string::npos) << voices.out;
+}
+
+// The options the driver takes: speed and SSML prosody as its calls, amplitude, word gap
+// and voice as settings of a driver of zsay's own.
+TEST_F(Zsay, OptionsOfTheDriver) {
+  const RunResult prosody =
+      say("prosody", {"-s", "200", "-m",
+                      "<speak>one <prosody rate='slow' pitch='high'>two</prosody> three</speak>"});
+  ASSERT_EQ(prosody.exit_code, 0) << prosody.err;
+  const Strings calls = journal_calls(journal("prosody"));
+  const Strings spoken_and_set(calls.begin() + 1, calls.end() - 1);
+  EXPECT_EQ(spoken_and_set, (Strings{"set rate 200 -> 0x0000", "speak \"WUHN$\" -> 0x0000",
+                                     "set rate 150 -> 0x0000", "set pitch 62 -> 0x0000",
+                                     "speak \"TUW$\" -> 0x0000", "set rate 200 -> 0x0000",
+                                     "set pitch 50 -> 0x0000", "speak \"THRIY$\" -> 0x0000"}));
+
+  auto peak = [&](const std::string& name) {
+    const RunResult run = run_program({"sox", wav(name), "-n", "stat"});
+    const size_t at = run.err.find("Maximum amplitude:");
+    return at == std::string::npos ? -1.0 : std::stod(run.err.substr(at + 18));
+  };
+  ASSERT_EQ(say("quiet", {"-a", "20", "Hello there"}).exit_code, 0);
+  ASSERT_EQ(say("loud", {"-a", "200", "Hello there"}).exit_code, 0);
+  EXPECT_LT(peak("quiet") * 3, peak("loud"));
+  ASSERT_EQ(say("gaps", {"-g", "50", "Hello there you"}).exit_code, 0);
+  ASSERT_EQ(say("no-gaps", {"Hello there you"}).exit_code, 0);
+  EXPECT_GT(wav_seconds(wav("gaps")), wav_seconds(wav("no-gaps")) + 0.5);
+  ASSERT_EQ(say("british", {"-v", "en-gb", "Hello there you"}).exit_code, 0);
+  EXPECT_GT(wav_seconds(wav("british")), 0.3);
+  const RunResult unknown = run_program(
+      {ZSAY_PATH, "-v", "no-such-voice", "-w", wav("unknown"), "Hello"}, {}, "", scratch_.path());
+  EXPECT_EQ(unknown.exit_code, 3);
+  EXPECT_NE(unknown.err.find("espeak-ng has no voice no-such-voice"), std::string::npos)
+      << unknown.err;
 }
 
 }  // namespace
