@@ -498,10 +498,12 @@ void lay_out_code(const LineText& line, const CutLine& cut, const Meaning& m,
     const Item& item = items[i];
     bool written = false;
     if (layout.keywords && i == 0 && has_keyword) {
-      written = put_keyword(line, item, *facts, kStatementSpellings[facts - kStatementCatalogue],
+      written = put_keyword(line, item, *facts,
+                            kStatementSpellings[static_cast<size_t>(facts - kStatementCatalogue)],
                             options.keywords, out);
     } else if (layout.keywords && i == 1 && option != nullptr) {
-      written = put_keyword(line, item, *option, kSetOptionSpellings[option - kSetOptionCatalogue],
+      written = put_keyword(line, item, *option,
+                            kSetOptionSpellings[static_cast<size_t>(option - kSetOptionCatalogue)],
                             options.keywords, out);
     }
     if (!written) out->put(&line.bytes[item.begin], item.end - item.begin);
@@ -551,12 +553,14 @@ bool laid_out_already(const LineText& line, uint16_t from, const Meaning& m, Key
       return false;
     }
     if (i == 0 && has_keyword) {
-      if (!keyword_stays(line, item, *facts, kStatementSpellings[facts - kStatementCatalogue],
+      if (!keyword_stays(line, item, *facts,
+                         kStatementSpellings[static_cast<size_t>(facts - kStatementCatalogue)],
                          style)) {
         return false;
       }
     } else if (i == 1 && option != nullptr) {
-      if (!keyword_stays(line, item, *option, kSetOptionSpellings[option - kSetOptionCatalogue],
+      if (!keyword_stays(line, item, *option,
+                         kSetOptionSpellings[static_cast<size_t>(option - kSetOptionCatalogue)],
                          style)) {
         return false;
       }

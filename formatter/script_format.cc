@@ -59,7 +59,7 @@ class BlockWriter {
       sink_.put(bytes);
       return;
     }
-    std::copy(bytes.begin(), bytes.end(), block_.begin() + fill_);
+    std::copy(bytes.begin(), bytes.end(), block_.data() + fill_);
     fill_ += bytes.size();
   }
   // A line and its CR LF.
@@ -69,7 +69,7 @@ class BlockWriter {
       put(kLineEnd);
       return;
     }
-    std::copy(bytes.begin(), bytes.end(), block_.begin() + fill_);
+    std::copy(bytes.begin(), bytes.end(), block_.data() + fill_);
     fill_ += bytes.size();
     block_[fill_++] = kCr;
     block_[fill_++] = kLf;
