@@ -280,11 +280,15 @@ bool is_sign(const LineText& line, const Item* before, const Item& item, size_t 
 // item b. Beside an operator the fixed rule decides (none before a comma, one after it,
 // none after a sign, one around any other operator, a caret glued as written);
 // elsewhere the blank stays exactly where the line had one.
-bool blank_between(const LineText& line, const Item* before, const Item& a, const Item& b,
-                   size_t at, size_t operands, bool canonical) {
-  if (!canonical || (a.kind != Piece::kOperator && b.kind != Piece::kOperator)) {
-    return b.blank_before;
-  }
+// Whether the fixed rule decides the blank between items a and b: beside an operator,
+// outside a label line.
+inline bool rule_decides(const Item& a, const Item& b, bool canonical) {
+  return canonical && (a.kind == Piece::kOperator || b.kind == Piece::kOperator);
+}
+
+// The blank between items a and b where the fixed rule decides.
+bool blank_by_rule(const LineText& line, const Item* before, const Item& a, const Item& b,
+                   size_t at, size_t operands) {
   // '^' is also a label character (GOTO A^B): written glued, it stays glued.
   const bool caret = (a.kind == Piece::kOperator && line.bytes[a.begin] == '^') ||
                      (b.kind == Piece::kOperator && line.bytes[b.begin] == '^');
@@ -293,6 +297,12 @@ bool blank_between(const LineText& line, const Item* before, const Item& a, cons
   if (a.kind == Piece::kOperator && line.bytes[a.begin] == ',') return true;
   if (is_sign(line, before, a, at - 1, operands)) return false;
   return true;
+}
+
+bool blank_between(const LineText& line, const Item* before, const Item& a, const Item& b,
+                   size_t at, size_t operands, bool canonical) {
+  if (!rule_decides(a, b, canonical)) return b.blank_before;
+  return blank_by_rule(line, before, a, b, at, operands);
 }
 
 // Writes into a line of at most kMaxLineChars; a text that does not fit marks it full.
@@ -518,27 +528,30 @@ bool laid_out_already(const LineText& line, uint16_t from, const Meaning& m, Key
   const bool has_keyword = facts != nullptr && facts->keyword[0] != 0;
   const size_t keyword_items = has_keyword ? (option != nullptr ? 2u : 1u) : 0u;
   const bool canonical = code != kLabelCode;
+  // The NUL at line.length (and nowhere before it) ends every run below.
   const uint8_t* const bytes = line.bytes.data();
+  const uint16_t length = line.length;
   Item before{};
   Item last{};
   uint16_t at = from;
   for (size_t i = 0;; ++i) {
-    uint16_t blanks = 0;
-    while (at < line.length && bytes[at] == kBlank) {
-      ++at;
-      ++blanks;
-    }
-    if (at >= line.length) return blanks == 0;  // trailing blanks go
+    const uint16_t start = at;
+    while (bytes[at] == kBlank) ++at;
+    const unsigned blanks = at - start;
+    if (at >= length) return blanks == 0;  // trailing blanks go
     const uint8_t kind = kClasses[bytes[at]];
     if ((kind & kIsComment) != 0) {
       // One blank after any code, and none after the comment.
-      return blanks == (i > 0 ? 1u : 0u) && bytes[line.length - 1u] != kBlank;
+      return blanks == (i > 0 ? 1u : 0u) && bytes[length - 1u] != kBlank;
     }
+    // The layout puts one blank or none between items, and none before the first.
+    if (blanks > 1) return false;
     const Item item = cut_item(line, at, kind, blanks > 0);
-    // The layout puts one blank or none between items (and none before the first).
-    const bool blank = i > 0 && blank_between(line, i > 1 ? &before : nullptr, last, item, i,
-                                              keyword_items, canonical);
-    if (blanks != (blank ? 1u : 0u)) return false;
+    if (i > 0 && rule_decides(last, item, canonical) &&
+        blank_by_rule(line, i > 1 ? &before : nullptr, last, item, i, keyword_items) !=
+            item.blank_before) {
+      return false;
+    }
     if (i == 0 && has_keyword) {
       if (!keyword_stays(line, item, *facts,
                          kStatementSpellings[static_cast<size_t>(facts - kStatementCatalogue)],

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cstring>
 
 namespace formatter {
@@ -60,7 +59,7 @@ class BlockWriter {
       sink_.put(bytes);
       return;
     }
-    std::copy(bytes.begin(), bytes.end(), block_.begin() + static_cast<std::ptrdiff_t>(fill_));
+    std::copy(bytes.begin(), bytes.end(), block_.data() + fill_);
     fill_ += bytes.size();
   }
   // A line and its CR LF.
@@ -70,7 +69,7 @@ class BlockWriter {
       put(kLineEnd);
       return;
     }
-    std::copy(bytes.begin(), bytes.end(), block_.begin() + static_cast<std::ptrdiff_t>(fill_));
+    std::copy(bytes.begin(), bytes.end(), block_.data() + fill_);
     fill_ += bytes.size();
     block_[fill_++] = kCr;
     block_[fill_++] = kLf;
