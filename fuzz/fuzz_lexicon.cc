@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < lexicon.size(); ++i) {
     const std::string key(lexicon.key(i));
     require(lexicon.find(key) == i, "every key is found at its own index");
-    for (const std::string word : {key, key + "S", key + "'S", key + "ED", key + "ING"}) {
+    for (const std::string& word : {key, key + "S", key + "'S", key + "ED", key + "ING"}) {
       const std::optional<std::string> codes = pronounce(lexicon, word);
       if (!codes) continue;
       for (size_t at = 0; at < codes->size();) {
