@@ -148,17 +148,15 @@ inline ShareOutcome share_taken(Parse& p, const Shared& s) {
   return kShareTaken;
 }
 
-// Enters an activation that nests: compiled while the line stands fewer than its depth
-// limit of nesting activations deep (given back on return) and has run fewer than its
-// cap of them in all, through the memo engine from then on, so that a deeply nested
-// line, and one that backtracks through many, costs what it costs there.
+// Enters an activation that nests: compiled while the line stands less deep than its
+// limit (the budget, which every level spends and each return gives back, still at or
+// above the line's floor for the compiled parser) and has run fewer than its cap of
+// nesting activations in all, through the memo engine from then on, so that a deeply
+// nested line, and one that backtracks through many, costs what it costs there.
 inline bool enter(Parse& p, Activation run, uint32_t first, bool group_body, int budget) {
-  if (p.compiled_depth_left != 0 && p.compiled_calls_left != 0) {
-    --p.compiled_depth_left;
+  if (budget >= p.compiled_budget_floor && p.compiled_calls_left != 0) {
     --p.compiled_calls_left;
-    const bool ok = run(p, budget);
-    ++p.compiled_depth_left;
-    return ok;
+    return run(p, budget);
   }
   std::size_t after = 0;
   return activate_with_memo(p, first, group_body, budget, &after);

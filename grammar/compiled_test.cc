@@ -87,12 +87,12 @@ TEST(CompiledParser, HandsOverAtEveryPoint) {
   }
 }
 
-// The limit is a depth, given back as each activation returns: five operands one after
-// another (each an expression of a few levels) stay in the compiled parser with a
-// limit of 12 (they stand 11 deep),
-// a sum of 60 operands (one level each) under the default limit, and a bracket nest
-// (about four levels a bracket) that reaches the limit is handed over; the results stay
-// the other engines'.
+// The limit is a depth (in budget, a call's cost a level), given back as each
+// activation returns: five operands one after another (each an expression of a few
+// levels) stay in the compiled parser with a limit of 12 (they stand 11 deep), a sum of
+// 60 operands (one level each) under the default limit, and a bracket nest (about four
+// levels a bracket) that reaches the limit is handed over; the results stay the other
+// engines'.
 TEST(CompiledParser, TheLimitIsADepth) {
   std::string sum = "N1=1";
   for (int i = 1; i < 60; ++i) sum += "+1";

@@ -35,7 +35,13 @@ constexpr std::size_t kMaxTextScan = 0xFFFF;  // positions are 16-bit
 // One memo for every line: a static object, far too large for the stack.
 ActivationMemo memo_store;
 ParseEngine engine_choice = ParseEngine::kCompiled;
-uint32_t compiled_call_limit = kCompiledCallLimit;
+// The budget below which the compiled parser hands nesting activations over: the start
+// less kCallCost for each level of the limit (a group costs a little more).
+int budget_floor_of(uint32_t levels) {
+  const int64_t floor = int64_t{kBudgetStart} - int64_t{levels} * kCallCost;
+  return floor < -kBudgetStart ? -kBudgetStart : static_cast<int>(floor);
+}
+int compiled_budget_floor = budget_floor_of(kCompiledCallLimit);
 ParseCounts counts_of_last_parse;
 
 // The program of the table that keep_table_program named, kept from call to call, and
@@ -476,7 +482,7 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
           .grammar_hook = resolve_action_hook(grammar.grammar_action),
           .memo = program != nullptr ? &memo_store : nullptr,
           .program = program,
-          .compiled_depth_left = compiled_call_limit,
+          .compiled_budget_floor = compiled_budget_floor,
           .compiled_calls_left = kCompiledLineCalls};
   if (p.memo != nullptr) p.memo->start_line();
   // A failure that writes nothing must not report a reason left by an earlier line.
@@ -524,7 +530,9 @@ void set_parse_memo(bool on) { engine_choice = on ? ParseEngine::kCompiled : Par
 
 bool parse_memo() { return engine_choice != ParseEngine::kPlain; }
 
-void set_compiled_call_limit(uint32_t activations) { compiled_call_limit = activations; }
+void set_compiled_call_limit(uint32_t activations) {
+  compiled_budget_floor = budget_floor_of(activations);
+}
 
 void set_parse_memo_limits(std::size_t outcomes, std::size_t token_bytes) {
   memo_store.set_limits(outcomes, token_bytes);

@@ -40,10 +40,12 @@ void set_parse_memo(bool on);
 
 // How deep in nesting activations (those that call or open a group) the compiled
 // parser runs a line itself before it hands every deeper one to the memo engine, which
-// bounds the work on deeply nested lines; the depth is given back as each returns.
-// kCompiledCallLimit unless a test sets it. A line that runs kCompiledLineCalls of them
-// in all is handed over as well, which bounds the work on lines that backtrack much.
-inline constexpr uint32_t kCompiledCallLimit = 128;
+// bounds the work on deeply nested lines: measured in the budget that each level spends
+// and each return gives back, a level of the limit being a call's cost (kCallCost; a
+// group costs a little more). kCompiledCallLimit unless a test sets it. A line that
+// enters kCompiledLineCalls of them in all is handed over as well, which bounds the
+// work on lines that backtrack much.
+inline constexpr uint32_t kCompiledCallLimit = 120;
 inline constexpr uint32_t kCompiledLineCalls = 4096;
 void set_compiled_call_limit(uint32_t activations);
 

@@ -32,10 +32,10 @@ struct Parse {
   bool recording = true;             // outcomes may be recorded
   uint32_t first_byte_writes = 0;    // writes (or overflows) that reached the first TVECT byte
   int lowest_budget = kBudgetStart;  // the lowest budget an activation was entered with
-  // The compiled engine only: how many nesting activations deeper it may still run
-  // itself, and how many more in this line, before it hands each to the memo engine
-  // (activate_with_memo).
-  uint32_t compiled_depth_left = 0;
+  // The compiled engine only: the lowest budget at which it enters a nesting activation
+  // itself (the depth limit), and how many more it may enter in this line, before it
+  // hands each to the memo engine (activate_with_memo).
+  int compiled_budget_floor = 0;
   uint32_t compiled_calls_left = 0;
   uint8_t recorded = 0;  // outcomes recorded in this line (compiled.h), and the next slot
   uint8_t recorded_next = 0;
