@@ -8,6 +8,8 @@
 #include <optional>
 #include <sstream>
 
+#include "generators/grammar_source/grammar_source.h"
+#include "grammar/actions.h"
 #include "grammar/statement_facts.h"
 #include "grammar/table_format.h"
 
@@ -18,21 +20,6 @@ constexpr std::string_view kSetKeyword = "SET ";
 
 std::string where(std::string_view file, int line) {
   return std::string(file) + ":" + std::to_string(line) + ": ";
-}
-
-// The line without its "#" comment (a "#" inside double quotes is text).
-std::string strip_comment(std::string_view line) {
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (quoted && line[i] == '\\') {
-      ++i;
-    } else if (line[i] == '"') {
-      quoted = !quoted;
-    } else if (!quoted && line[i] == '#') {
-      return std::string(line.substr(0, i));
-    }
-  }
-  return std::string(line);
 }
 
 std::string trim(std::string_view text) {
@@ -63,45 +50,37 @@ std::optional<unsigned long> number_of(const std::string& text) {
   return value;
 }
 
-// `"KW"=value` at the start of the text: the keyword, the value and whether "~"
-// follows. nullopt when the text does not start that way.
+// An alternative that begins with `"KW"=value` (one value): the statement or option it
+// gives, and whether "~" follows the keyword.
 struct LeadingKeyword {
   std::string keyword;
-  std::optional<unsigned long> value;
+  std::optional<uint32_t> value;  // none: the keyword appends nothing
   bool tilde;
+  int line;
 };
-std::optional<LeadingKeyword> leading_keyword(const std::string& text) {
-  if (text.empty() || text[0] != '"') return std::nullopt;
-  const size_t close = text.find('"', 1);
-  if (close == std::string::npos) return std::nullopt;
-  LeadingKeyword found{text.substr(1, close - 1), std::nullopt, false};
-  size_t at = close + 1;
-  if (at < text.size() && text[at] == '=') {
-    size_t end = at + 1;
-    while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
-    found.value = number_of(text.substr(at + 1, end - at - 1));
-    if (!found.value) return std::nullopt;
-    at = end;
+std::optional<LeadingKeyword> leading_keyword(const SourceAlternative& a) {
+  if (a.elements.empty() || a.elements[0].kind != SourceElement::Kind::kKeyword) {
+    return std::nullopt;
   }
-  while (at < text.size() && text[at] == ' ') ++at;
-  found.tilde = at < text.size() && text[at] == '~';
+  const SourceElement& k = a.elements[0];
+  if (k.values.size() > 1) return std::nullopt;  // "KW"=(v,w): an operand, not a head
+  LeadingKeyword found{k.text, std::nullopt, false, k.line};
+  if (!k.values.empty()) found.value = k.values[0];
+  found.tilde = a.elements.size() > 1 && a.elements[1].kind == SourceElement::Kind::kTilde;
   return found;
 }
 
-// The codes of the EMIT(0x0105, code) heads in the text.
-std::vector<unsigned long> head_codes(const std::string& text) {
-  std::vector<unsigned long> codes;
-  for (size_t at = text.find("EMIT("); at != std::string::npos; at = text.find("EMIT(", at + 1)) {
-    const size_t close = text.find(')', at);
-    if (close == std::string::npos) break;
-    const std::string args = text.substr(at + 5, close - at - 5);
-    const size_t comma = args.find(',');
-    if (comma == std::string::npos) continue;
-    const auto first = number_of(trim(args.substr(0, comma)));
-    const auto second = number_of(trim(args.substr(comma + 1)));
-    if (first && *first == kStatementHead && second) codes.push_back(*second);
+// The EMIT(0x0105, code) heads among the elements, groups included, in source order.
+void head_codes(const std::vector<SourceElement>& elements,
+                std::vector<std::pair<uint16_t, int>>* codes) {
+  for (const SourceElement& e : elements) {
+    if (e.kind == SourceElement::Kind::kGroup) {
+      for (const SourceAlternative& a : e.alternatives) head_codes(a.elements, codes);
+    } else if (e.kind == SourceElement::Kind::kAction && e.values.size() == 3 &&
+               e.values[0] == kEmitWords && e.values[1] == kStatementHead) {
+      codes->emplace_back(static_cast<uint16_t>(e.values[2]), e.line);
+    }
   }
-  return codes;
 }
 
 bool statement_node(const std::string& name) {
@@ -519,7 +498,11 @@ class Generator {
 
 bool scan_grammar(std::string_view source, std::string_view file_name, GrammarStatements* found,
                   std::string* error) {
-  std::string node;
+  GrammarSource grammar;
+  if (const auto failure = read_grammar_source(source, &grammar)) {
+    *error = where(file_name, failure->line) + failure->message;
+    return false;
+  }
   std::map<unsigned long, int> statement_lines;
   std::map<unsigned long, int> option_lines;
   auto add = [&](std::vector<GrammarEntry>* entries, std::map<unsigned long, int>* lines,
@@ -533,58 +516,50 @@ bool scan_grammar(std::string_view source, std::string_view file_name, GrammarSt
     entries->push_back(std::move(entry));
     return true;
   };
-  int number = 0;
-  for (const std::string& raw : split_lines(source)) {
-    ++number;
-    std::string line = trim(strip_comment(raw));
-    if (line.rfind("node ", 0) == 0) {
-      node = trim(line.substr(5, line.find(':') - 5));
-      continue;
+  // Every head of the alternative, with the keyword given.
+  auto add_heads = [&](const SourceAlternative& a, const std::string& keyword) {
+    std::vector<std::pair<uint16_t, int>> codes;
+    head_codes(a.elements, &codes);
+    for (const auto& [code, line] : codes) {
+      if (!add(&found->statements, &statement_lines, {line, keyword, code, false})) return false;
     }
-    if (line.rfind("| ", 0) == 0 || line == "|") line = trim(line.substr(1));
-    if (line.rfind("( ", 0) == 0) line = trim(line.substr(1));  // a group of SET options
-    const auto keyword = leading_keyword(line);
-    if (statement_node(node)) {
-      if (keyword && keyword->value) {
-        if (*keyword->value > 0xFFFF) {
-          *error = where(file_name, number) + "statement code out of range";
-          return false;
+    return true;
+  };
+  for (const SourceNode& node : grammar.nodes) {
+    for (const SourceAlternative& a : node.alternatives) {
+      if (node.name == "set-option") {
+        // An option's alternative, or a group of them.
+        std::vector<const SourceAlternative*> options{&a};
+        if (!a.elements.empty() && a.elements[0].kind == SourceElement::Kind::kGroup) {
+          for (const SourceAlternative& inner : a.elements[0].alternatives)
+            options.push_back(&inner);
         }
-        if (!add(&found->statements, &statement_lines,
-                 {number, keyword->keyword, static_cast<uint16_t>(*keyword->value),
-                  keyword->tilde})) {
-          return false;
-        }
-        continue;
-      }
-      if (keyword) {
-        for (unsigned long code : head_codes(line)) {
-          if (!add(&found->statements, &statement_lines,
-                   {number, keyword->keyword, static_cast<uint16_t>(code), false})) {
+        for (const SourceAlternative* option : options) {
+          const auto keyword = leading_keyword(*option);
+          if (keyword && keyword->value &&
+              !add(&found->set_options, &option_lines,
+                   {keyword->line, keyword->keyword, static_cast<uint16_t>(*keyword->value),
+                    keyword->tilde})) {
             return false;
           }
         }
         continue;
       }
-    } else if (node == "set-option") {
+      const auto keyword = statement_node(node.name) ? leading_keyword(a) : std::nullopt;
       if (keyword && keyword->value) {
-        if (!add(&found->set_options, &option_lines,
-                 {number, keyword->keyword, static_cast<uint16_t>(*keyword->value),
+        if (!add(&found->statements, &statement_lines,
+                 {keyword->line, keyword->keyword, static_cast<uint16_t>(*keyword->value),
                   keyword->tilde})) {
           return false;
         }
-      }
-      continue;
-    }
-    for (unsigned long code : head_codes(line)) {
-      if (!add(&found->statements, &statement_lines,
-               {number, "", static_cast<uint16_t>(code), false})) {
+      } else if (!add_heads(a, keyword ? keyword->keyword : "")) {
         return false;
       }
     }
   }
   if (found->statements.empty() || found->set_options.empty()) {
-    *error = where(file_name, number) + "no statements or no SET options found";
+    const int last = grammar.nodes.empty() ? 1 : grammar.nodes.back().line;
+    *error = where(file_name, last) + "no statements or no SET options found";
     return false;
   }
   return true;

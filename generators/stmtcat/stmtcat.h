@@ -22,12 +22,13 @@ struct GrammarStatements {
   std::vector<GrammarEntry> set_options;
 };
 
-// The statements of a grammar source: in the nodes named statements-* and *-statement,
-// each line that begins (after "|") with "KW"=code is a statement, and a line that
-// begins with "KW" and no value gives the codes of its EMIT(0x0105, code) heads; every
-// other EMIT(0x0105, code) is a head without a keyword. In the node set-option each
-// line that begins with "KW"=sub-code is an option. On failure gives false and a
-// message "file:line: what is wrong".
+// The statements of a grammar source, read from its tree (generators/grammar_source):
+// in the nodes named statements-* and *-statement, each alternative that begins with
+// "KW"=code is a statement, and one that begins with "KW" and no value gives the codes
+// of its EMIT(0x0105, code) heads; every other EMIT(0x0105, code) is a head without a
+// keyword. In the node set-option each alternative, or each alternative of the group
+// that one begins with, that begins with "KW"=sub-code is an option. On failure gives
+// false and a message "file:line: what is wrong".
 [[nodiscard]] bool scan_grammar(std::string_view source, std::string_view file_name,
                                 GrammarStatements* found, std::string* error);
 

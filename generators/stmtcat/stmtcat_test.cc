@@ -114,6 +114,25 @@ TEST(Stmtcat, TinyCatalogueGenerates) {
   EXPECT_NE(header.find("kStatementTableSize = 5;"), std::string::npos);
 }
 
+// The statements are read from the grammar's tree, not its lines: the tiny grammar laid
+// out otherwise (two alternatives on a line, one over two lines, the options' group on
+// one line) gives the same header.
+TEST(Stmtcat, TheGrammarsLayoutDoesNotMatter) {
+  const std::string relaid = R"(node line: EMIT(0x0105, 0xFFFF) EOL | EMIT(0x0105, 0) "L" ":"
+  | statement
+node statement: EMIT(0x0105, 1000) NUMBER | statements-A
+node statements-A: "ACCE"=1 ~ NUMBER | "ADD"=2
+    NUMBER | "IF" (EMIT(0x0105, 1002) NUMBER statement
+      | EMIT(0x0105, 3) NUMBER) | "ENDI"=4 ~
+node set-option: ("ALAR"=1 ~ NUMBER | "BAR"=2 NUMBER)
+)";
+  std::string want;
+  std::string header;
+  ASSERT_TRUE(run_stmtcat(kTinyTable, kTinyGrammar, &want)) << want;
+  ASSERT_TRUE(run_stmtcat(kTinyTable, relaid, &header)) << header;
+  EXPECT_EQ(header, want);
+}
+
 TEST(Stmtcat, MistakesAreRefusedWithFileAndLine) {
   struct Case {
     const char* what;
@@ -167,6 +186,8 @@ TEST(Stmtcat, MistakesAreRefusedWithFileAndLine) {
        "tiny.tab:9: the IF domain has no closer"},
       {"a gap in the codes", table, with(grammar, "\"ADD\"=2", "\"ADD\"=7"), "tiny.tab:"},
       {"no description", with(table, "| Adds.", "| "), grammar, "tiny.tab:4: "},
+      {"a grammar that does not read", table,
+       with(grammar, "\"ADD\"=2 NUMBER", "\"ADD\"=2 NUMBER )"), "tiny.gram:10: unbalanced ')'"},
       {"a code given twice by the grammar", table,
        with(grammar, "\"ADD\"=2 NUMBER", "\"ADD\"=1 NUMBER"),
        "tiny.gram:10: code 1 is given on line 9 already"},
