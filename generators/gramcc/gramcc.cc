@@ -102,6 +102,7 @@ class Compiler {
   std::map<Key, std::string> names_;  // each activation's function, from its rule
   std::map<Key, const RuleText*> rules_;
   std::set<std::size_t> recorded_;  // nodes whose outcomes the memo records
+  std::set<Key> accepts_;           // activations that can reach an ACCEPT
 };
 
 // A node's function is its name as an identifier with "_rule" after it; a group body's
@@ -594,7 +595,9 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
                                std::to_string(callee.first) + ", " +
                                (callee.second ? "true" : "false") + ", b)) goto " + to + ";\n"
                          : "    if (!" + name(callee) + "(p, b)) goto " + to + ";\n";
-      c += "    if (p.aborted) goto fail;\n    if (p.accepted) return true;\n"
+      // Only an activation that can reach an ACCEPT can end the parse with success.
+      c += std::string("    if (p.aborted) goto fail;\n") +
+           (accepts_.count(callee) != 0 ? "    if (p.accepted) return true;\n" : "") +
            "    compiled::reached(p);\n  }\n";
       if (!passes.empty()) c += "k" + std::to_string(at) + ":\n";
       return true;
@@ -797,6 +800,22 @@ bool Compiler::run(std::string_view entry, std::string_view source_name, std::st
       } else {
         list.back().push_back(e);
       }
+    }
+  }
+  // The activations that can reach an ACCEPT, themselves or through those they enter.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [k, list] : alternatives) {
+      if (accepts_.count(k) != 0) continue;
+      bool accepts = false;
+      for (const std::vector<Element>& a : list) {
+        for (const Element& e : a) {
+          accepts = accepts || e.op == Op::ACCEPT ||
+                    (e.op == Op::CALL && accepts_.count(Key{word(e.at + 1), false}) != 0) ||
+                    (e.op == Op::GROUP && accepts_.count(Key{e.at + 1, true}) != 0);
+        }
+      }
+      if (accepts) grew = accepts_.insert(k).second || grew;
     }
   }
   const auto begins_with = [&](const std::vector<Element>& a, std::size_t node) {
