@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -103,6 +104,10 @@ class Compiler {
   std::map<Key, const RuleText*> rules_;
   std::set<std::size_t> recorded_;  // nodes whose outcomes the memo records
   std::set<Key> accepts_;           // activations that can reach an ACCEPT
+  // While an alternative is compiled: the characters that the next non-blank one is
+  // known to be among (a RANGE tested it, and nothing has moved since), if any.
+  std::optional<CharSet> next_char_;
+  std::optional<CharSet> next_known(const Element& e) const;
 };
 
 // A node's function is its name as an identifier with "_rule" after it; a group body's
@@ -275,6 +280,13 @@ std::string Compiler::reject_entry(const Key& callee, const std::string& to) {
   const Entry& e = program.entry(callee.first, callee.second);
   if (!e.rejects) return "";
   const CharSet set = set_of(e);
+  // A RANGE just before has tested the same character against no more than the set.
+  if (next_char_) {
+    bool within = true;
+    for (std::size_t i = 0; i < set.size(); ++i)
+      within = within && ((*next_char_)[i] & ~set[i]) == 0;
+    if (within) return "";
+  }
   return "    if (b > " + std::to_string(e.depth) +
          " + kBudgetFloor) {\n"
          "      s = compiled::skip_blanks(p, p.position);\n"
@@ -364,6 +376,36 @@ std::string Compiler::dispatch(const Key& k, const std::vector<std::size_t>& sta
   }
   code += "      default:\n        goto " + past + ";\n    }\n  }\n";
   return code;
+}
+
+// What is known of the next non-blank character after the element succeeded: a RANGE
+// leaves it among its characters (in either case) and the position before it; an EMIT,
+// NOP, NOTE or TRACE leaves what was known; anything else moves or may move.
+std::optional<CharSet> Compiler::next_known(const Element& e) const {
+  switch (e.op) {
+    case Op::NOP:
+    case Op::NOTE:
+    case Op::TRACE_ON:
+    case Op::TRACE_OFF:
+      return next_char_;
+    case Op::ACTION: {
+      const std::size_t n = t_[e.at + 1];
+      if (n == 0) return std::nullopt;
+      const uint16_t selector = word(e.at + 2);
+      if (selector == kEmitWords) return next_char_;
+      if (selector != kCharRange || n < 2) return std::nullopt;
+      const unsigned low = word(e.at + 4) & 0xFF;
+      const unsigned high = n == 2 ? low : word(e.at + 6) & 0xFF;
+      CharSet set{};
+      for (unsigned ch = 0; ch < 256; ++ch) {
+        const unsigned folded = fold_upper(static_cast<uint8_t>(ch));
+        if (folded >= low && folded <= high) set[ch >> 6] |= uint64_t{1} << (ch & 63);
+      }
+      return set;
+    }
+    default:
+      return std::nullopt;
+  }
 }
 
 // The bytes an element stands for at its level: a group with its body and ENDGROUP.
@@ -688,7 +730,9 @@ bool Compiler::activation(const Key& k) {
                 std::to_string(elements[after].at) + ";\n    default:\n      break;\n  }\n";
       }
     }
+    if (starts.count(e.at) != 0) next_char_.reset();  // reached from elsewhere
     if (!element(k, e, last, &body)) return false;
+    next_char_ = next_known(e);
     const uint16_t found = program.step(e.at).on_failure;
     if (found != kNoStop) failure_blocks.insert(found);
   }
