@@ -70,7 +70,7 @@ std::string silencing_text(const CodeInfo& info) {
       {"GOTO X ; taviq-check: disable=" + id, "at the end of the line itself"},
       {"* taviq-check: disable-file=" + id, "anywhere, for the whole file"},
       {"taviq-check --exclude=" + id, "for every file of the run"},
-      {"exclude = " + id, "in a .taviq-check file of its folder or above"},
+      {"exclude = " + id, "in a .taviq-check file"},
   };
   std::string out;
   for (const auto& [form, where] : ways) {
