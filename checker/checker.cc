@@ -17,7 +17,9 @@
 #include "checker/source_reader.h"
 #include "checker/source_text.h"
 #include "checker/spill.h"
+#include "checker/suggest.h"
 #include "checker/suppression.h"
+#include "checker/token_range.h"
 #include "checks/checks.h"
 #include "checks/finding_text.h"
 #include "compiler/state.h"
@@ -64,13 +66,14 @@ bool spill_reference(Spill& spill, const Reference& reference) {
   put_u32(&record, reference.at.line);
   put_u32(&record, reference.at.column);
   put_u64(&record, reference.at.line_offset);
+  put_u32(&record, reference.at.end_column);
   put_u32(&record, reference.line);
   put_u32(&record, reference.code);
   put_u32(&record, reference.silenced);
   return spill.write(record);
 }
 
-constexpr size_t kReferenceRecordBytes = kLabelNameChars + 4 + 4 + 8 + 4 + 4 + 4;
+constexpr size_t kReferenceRecordBytes = kLabelNameChars + 4 + 4 + 8 + 4 + 4 + 4 + 4;
 
 bool next_reference(Spill& spill, Reference* reference) {
   std::string bytes;
@@ -79,7 +82,8 @@ bool next_reference(Spill& spill, Reference* reference) {
   RecordReader reader(std::string_view(bytes).substr(kLabelNameChars));
   uint32_t code = 0;
   const bool read = reader.u32(&reference->at.line) && reader.u32(&reference->at.column) &&
-                    reader.u64(&reference->at.line_offset) && reader.u32(&reference->line) &&
+                    reader.u64(&reference->at.line_offset) &&
+                    reader.u32(&reference->at.end_column) && reader.u32(&reference->line) &&
                     reader.u32(&code) && reader.u32(&reference->silenced);
   reference->code = static_cast<uint16_t>(code);
   return read;
@@ -132,8 +136,13 @@ class Check {
 
  private:
   Position here(uint16_t expanded_position) const {
-    return Position{piece_.physical, file_column(reader_.line(), piece_, expanded_position),
-                    piece_.line_offset};
+    return at_column(file_column(reader_.line(), piece_, expanded_position));
+  }
+  // A place on the file's line being read, with the end of the token there.
+  Position at_column(uint32_t column) const {
+    const std::span<const uint8_t> line = reader_.line();
+    const std::string_view text(reinterpret_cast<const char*>(line.data()), line.size());
+    return Position{piece_.physical, column, piece_.line_offset, token_end_column(text, column)};
   }
   uint32_t silenced_here() const {
     return options_.suppress ? suppressions_.mask_of(piece_.physical) : 0;
@@ -171,7 +180,8 @@ class Check {
   void check_parsed(uint16_t length);
   void syntax_error(uint16_t position);
   void finding_of(const ::Finding& finding);
-  void check_line_itself(bool comment);
+  void check_line_itself();
+  void read_suppression(bool comment);
   void flush_line();
   bool reference_line(Spill& spill, const std::unordered_set<std::string>& undefined,
                       std::vector<Finding>* found);
@@ -215,7 +225,7 @@ std::string Check::run(FindingConsumer& out) {
     ++line_;
     ++run_counters.lines;
     uint16_t result = 0;
-    bool comment = false;
+
     const bool parsed = options_.parse_cache != nullptr
                             ? options_.parse_cache->parse(line_buffer.data(), tvect.bytes.data(),
                                                           kTvectCapacity, &result)
@@ -223,13 +233,15 @@ std::string Check::run(FindingConsumer& out) {
                                               kTvectCapacity, script_grammar(), 0, &result);
     if (parsed) {
       tvect.length = result;
-      comment = tvect_word(0) == kStatementHead && tvect_word(2) == kCommentCode;
+      const bool comment = tvect_word(0) == kStatementHead && tvect_word(2) == kCommentCode;
+      read_suppression(comment);
       check_parsed(result);
     } else {
       tvect.length = 0;
+      read_suppression(false);
       syntax_error(result);
     }
-    check_line_itself(comment);
+    check_line_itself();
     if (!line_spill_.error().empty() || !reference_spill_.error().empty()) break;
   }
   flush_line();
@@ -284,31 +296,53 @@ void Check::syntax_error(uint16_t position) {
   const std::string message =
       fill_message(known ? info.message : info.alternate,
                    {{"unexpected", unexpected_text(line_buffer.data(), position, piece_.cut)}});
-  add_classic(info.code, here(position), message, classic_of(FindingKind::kSyntaxError).text);
+  // A misspelt keyword or SET option, on a line read from its start.
+  const std::span<const uint8_t> line = reader_.line();
+  const std::string_view text(reinterpret_cast<const char*>(line.data()), line.size());
+  const std::optional<SpellingFix> fix =
+      info.hint != nullptr && piece_.start == 0 ? suggest_spelling(text) : std::nullopt;
+  if (!fix) {
+    add_classic(info.code, here(position), message, classic_of(FindingKind::kSyntaxError).text);
+    return;
+  }
+  Finding& finding =
+      add_classic(info.code, here(position),
+                  fill_message(info.hint, {{"message", message}, {"suggestion", fix->replacement}}),
+                  classic_of(FindingKind::kSyntaxError).text);
+  const std::string_view word = text.substr(fix->start, fix->length);
+  finding.fixes.push_back(Fix{
+      "replace '" + std::string(word) + "' with '" + fix->replacement + "'",
+      Position{piece_.physical, fix->start + 1, piece_.line_offset, fix->start + fix->length + 1},
+      fix->replacement});
 }
 
-// What the line itself says beyond the checks: its line end, its length, and a
-// disable comment for the next line.
-void Check::check_line_itself(bool comment) {
+// What the line itself says beyond the checks: its line end and its length.
+void Check::check_line_itself() {
   if (piece_.lone_lf && !lf_reported_) {
     lf_reported_ = true;
-    add(Code::TQ501, Position{piece_.physical, piece_.end + 1, piece_.line_offset},
+    add(Code::TQ501, at_column(piece_.end + 1),
         fill_message(code_info(Code::TQ501).message,
                      {{"file", shell_word(options_.display_name)}}));
   }
   // (An LF in the line's bytes is the one before its CR: the line ends there.)
   const std::span<const uint8_t> line = reader_.line();
   if (piece_.cut && piece_.end < line.size() && line[piece_.end] != '\n') {
-    add(Code::TQ502, Position{piece_.physical, piece_.end + 1, piece_.line_offset},
-        code_info(Code::TQ502).message);
+    add(Code::TQ502, at_column(piece_.end + 1), code_info(Code::TQ502).message);
   }
-  if (comment) {
-    for (const CommentFault& fault : suppressions_.read_comment(
-             std::span<const uint8_t>(line_buffer.data(), kReaderLineChars), piece_.physical)) {
-      const CodeInfo& info = code_info(Code::TQ503);
-      add(Code::TQ503, here(0),
-          fault.malformed ? info.alternate : fill_message(info.message, {{"code", fault.code}}));
-    }
+}
+
+// A disable comment: a comment line's for the next line, a trailing one's for this
+// line, read before the line's checks so that what they keep for the end of the
+// file (its jumps, the domain it opens) is silenced too.
+void Check::read_suppression(bool comment) {
+  const std::span<const uint8_t> text(line_buffer.data(), kReaderLineChars);
+  const std::vector<CommentFault> faults = comment
+                                               ? suppressions_.read_comment(text, piece_.physical)
+                                               : suppressions_.read_trailing(text, piece_.physical);
+  for (const CommentFault& fault : faults) {
+    const CodeInfo& info = code_info(Code::TQ503);
+    add(Code::TQ503, here(comment ? 0 : fault.position),
+        fault.malformed ? info.alternate : fill_message(info.message, {{"code", fault.code}}));
   }
 }
 
@@ -546,7 +580,8 @@ void Check::end_of_file(FindingConsumer& out) {
       from = 2;
     }
     if (first == nullptr) break;
-    out.take(*first);
+    // A file-wide disable comment may come after the findings it silences.
+    if (!options_.suppress || !suppressions_.silenced_in_file(first->code)) out.take(*first);
     if (from == 0) {
       have_line = next_finding(line_spill_, &from_lines, &broken);
     } else if (from == 1) {

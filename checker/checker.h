@@ -22,6 +22,9 @@ struct Position {
   uint32_t line = 0;
   uint32_t column = 0;
   uint64_t line_offset = 0;  // where the line starts in the file, for showing it
+  // The column after the last byte of the token at `column` (a word, a number, a
+  // quoted string, else one byte); equal to column for a place at the end of a line.
+  uint32_t end_column = 0;
 };
 
 // Another place that explains a finding, e.g. the first definition of a label.
@@ -30,12 +33,21 @@ struct Related {
   std::string message;
 };
 
+// An edit that would resolve a finding: the bytes of a line from at.column to before
+// at.end_column replaced by text.
+struct Fix {
+  std::string description;
+  Position at;
+  std::string text;
+};
+
 struct Finding {
   Code code = Code::TQ101;
   Severity severity = Severity::kError;
   Position at;
   std::string message;
   std::vector<Related> related;
+  std::vector<Fix> fixes;
   // What taviq itself prints for the same finding ("Syntax error", "WARNING: Duplicate
   // label", ...) and the line number it prints with it (0 for the end-of-run
   // listings, which print none); empty for findings taviq does not make.
@@ -65,7 +77,7 @@ struct CheckOptions {
   std::string_view display_name = "FILE";
   // Parse results to reuse across checks of one document's versions; none by default.
   ParseCache* parse_cache = nullptr;
-  // Whether "* taviq-check: disable=..." comments silence findings (off for comparing
+  // Whether "taviq-check: disable=..." comments silence findings (off for comparing
   // with taviq, which knows no such comments).
   bool suppress = true;
 };

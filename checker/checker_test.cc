@@ -315,12 +315,41 @@ TEST(Suppression, DisableCommentsAndTheirFaults) {
       {"another word", "* taviq-check: enable=TQ201", "TQ503@1:1 " + jump},
       {"nothing after the colon", "* taviq-check:", "TQ503@1:1 " + jump},
       {"no colon: not a directive", "* taviq-check disable=TQ201", jump},
-      {"a ; comment is not read", "; taviq-check: disable=TQ201", jump},
+      {"a ; comment line", "; taviq-check: disable=TQ201", ""},
+      {"a ; comment line with blanks", "  ;  taviq-check: disable = TQ201", ""},
+      {"a malformed ; comment", "; taviq-check: disable TQ201", "TQ503@1:1 " + jump},
+      {"disable-file= before", "* taviq-check: disable-file=TQ201", ""},
+      {"disable-file= with blanks", "; taviq-check: disable-file = TQ201", ""},
+      {"disable-file= of another code", "* taviq-check: disable-file=TQ205", jump},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string script = std::string(c.comment) + "\r\nGOSUB NOWHERE\r\n";
     EXPECT_EQ(places(checker::check_script(bytes_of(script))), c.want);
+  }
+  // A file-wide comment silences the findings before it too, and the end-of-file
+  // listings; a trailing comment silences its own line only, and a ';' in quotes
+  // begins no comment.
+  struct Later {
+    const char* name;
+    const char* script;
+    std::string want;
+  };
+  for (const Later& c : {
+           Later{"disable-file= after", "GOSUB NOWHERE\r\n* taviq-check: disable-file=TQ201\r\n",
+                 ""},
+           Later{"disable-file= after an open domain",
+                 "DO\r\n; taviq-check: disable-file=TQ304\r\n", ""},
+           Later{"a trailing comment", "GOSUB NOWHERE ; taviq-check: disable=TQ201\r\n", ""},
+           Later{"a trailing comment, the next line",
+                 "GOSUB NOWHERE ; taviq-check: disable=TQ201\r\nGOSUB NOWHERE\r\n", "TQ201@2:7 "},
+           Later{"a trailing unknown code", "GOSUB NOWHERE ; taviq-check: disable=TQ999\r\n",
+                 "TQ201@1:7 TQ503@1:38 "},
+           Later{"a ; in quotes", "MESSAGE \"; taviq-check: disable=TQ201\"\r\nGOSUB NOWHERE\r\n",
+                 "TQ201@2:7 "},
+       }) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(places(checker::check_script(bytes_of(c.script))), c.want);
   }
   // The line after the next is not silenced.
   EXPECT_EQ(places(checker::check_script(

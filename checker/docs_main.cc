@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "checker/checker.h"
+#include "checker/config_file.h"
+#include "checker/explain.h"
 #include "checker/language_docs.h"
 #include "checker/report.h"
 #include "checker/usage.h"
@@ -27,6 +29,9 @@ std::string lower(std::string text) {
 void write_code(std::ostream& out, const checker::CodeInfo& info) {
   out << "### " << info.id << " " << info.name << "\n\n";
   out << "Severity: " << checker::severity_name(info.severity) << ". " << info.summary << "\n\n";
+  out << "Why it matters: " << info.why << "\n\n";
+  out << "Fix: " << info.fix << " To silence it: `taviq-check: disable=" << info.id
+      << "` (see above), or `--exclude=" << info.id << "`.\n\n";
   if (info.example == nullptr) {
     out << "No script line is known to give it with the shipped grammar table; the code is\n"
            "kept so that the parser's reason has a name should one ever do.\n\n";
@@ -44,6 +49,15 @@ void write_code(std::ostream& out, const checker::CodeInfo& info) {
   out << "```\n" << info.example << "\n```\n\n";
   if (info.code == checker::Code::TQ501) out << "(written with LF line ends)\n\n";
   out << "```\n$ taviq-check EXAMPLE.CMD\n" << said.text() << "```\n\n";
+}
+
+// The help text with the docs folder as the docs name it.
+std::string usage_for_docs() {
+  std::string text = checker::kUsage;
+  const std::string placeholder = "{docs}";
+  const size_t at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), "PREFIX/share/doc/taviq");
+  return text;
 }
 
 void write_docs(std::ostream& out) {
@@ -70,39 +84,88 @@ void write_docs(std::ostream& out) {
          "then given up at once. Such a file counts as one that could not be read, with\n"
          "the reason `line N is longer than 1048576 bytes: not a script` (exit status 2).\n\n"
          "## Usage\n\n```\n"
-      << checker::kUsage
+      << usage_for_docs()
       << "```\n\n"
+         "`taviq-check --explain CODE` prints a code's section of this page: what it\n"
+         "means, why it matters, its example and what taviq-check says about it, the\n"
+         "fix and the ways to silence it. Installed, this page is\n"
+         "`PREFIX/share/doc/taviq/taviq-check.md` (PREFIX is `/usr` for the package,\n"
+         "`/usr/local` or `~/.local` for a build installed by hand); `--help`, the man\n"
+         "page and each SARIF rule's `helpUri` name it with the prefix the build was\n"
+         "configured with.\n\n"
          "## Output\n\n"
          "- `--format=gcc`: one line per finding, `FILE:LINE:COLUMN: SEVERITY: MESSAGE "
          "[CODE]`,\n"
          "  and a `note:` line for each place that explains it (the first definition of a\n"
          "  label, the opening of a domain). On a terminal each line is followed by the\n"
-         "  source line and a caret, in colour unless `NO_COLOR` is set; a control byte in\n"
-         "  the source line is shown as `^` and a letter (ESC as `^[`, DEL as `^?`), never\n"
-         "  sent to the terminal. A control byte or backslash in a file name is written as\n"
-         "  a C escape (`\\n`, `\\t`, `\\033`, `\\\\`), so that a finding is always one line.\n"
+         "  source line and a caret with `~` under the rest of the token; `--caret=always`\n"
+         "  shows them anywhere (a CI log), `--caret=never` nowhere. `--color=auto` colours\n"
+         "  them on a terminal unless `NO_COLOR` is set and not empty or `TERM` is `dumb`;\n"
+         "  `--color=always` colours them anywhere (and shows the caret), `--color=never`\n"
+         "  never. A control byte in the source line is shown as `^` and a letter (ESC as\n"
+         "  `^[`, DEL as `^?`), never sent to the terminal. A control byte or backslash in\n"
+         "  a file name is written as a C escape (`\\n`, `\\t`, `\\033`, `\\\\`), so that a\n"
+         "  finding is always one line.\n"
          "- `--format=json`: one document, `{\"tool\", \"files\": [{\"file\", \"findings\": "
          "[{\"code\",\n"
-         "  \"severity\", \"line\", \"column\", \"message\", \"related\": [{\"line\", "
-         "\"column\",\n"
-         "  \"message\"}]}]}], \"summary\": {\"errors\", \"warnings\", \"notes\"}}`; a file "
-         "that could not\n"
-         "  be read has `\"error\"` instead of `\"findings\"`. JSON text holds no bytes that\n"
-         "  are not UTF-8, so such bytes in a name show as U+FFFD in `\"file\"`; that file\n"
-         "  also has `\"uri\"`, its name percent-encoded from its bytes as in SARIF, which\n"
-         "  keeps two such names apart.\n"
+         "  \"severity\", \"line\", \"column\", \"endColumn\", \"message\", \"related\": "
+         "[{\"line\",\n"
+         "  \"column\", \"endColumn\", \"message\"}], \"fixes\": [{\"description\", "
+         "\"replacements\":\n"
+         "  [{\"line\", \"column\", \"endColumn\", \"text\"}]}]}]}], \"summary\": {\"errors\",\n"
+         "  \"warnings\", \"notes\"}, \"tool\", \"version\": 1}`; a file that could not be read\n"
+         "  has `\"error\"` instead of `\"findings\"`. JSON text holds no bytes that are not\n"
+         "  UTF-8, so such bytes in a name show as U+FFFD in `\"file\"`; that file also has\n"
+         "  `\"uri\"`, its name percent-encoded from its bytes as in SARIF, which keeps two\n"
+         "  such names apart. `endColumn` is the column after the finding's token (equal to\n"
+         "  `column` at a line's end); a fix replaces the bytes from `column` to before\n"
+         "  `endColumn`. `version` is raised when a key changes its meaning. The form is\n"
+         "  described by the JSON Schema\n"
+         "  `PREFIX/share/taviq/taviq-check-report.schema.json`\n"
+         "  (`checker/taviq-check-report.schema.json` in the source tree).\n"
          "- `--format=sarif`: a SARIF 2.1.0 log with one run: every code as a rule, every\n"
          "  finding as a result with its related locations, a file that could not be read\n"
-         "  as a tool execution notification.\n\n"
+         "  as a tool execution notification. Each rule has a `fullDescription`, a `help`\n"
+         "  text and a `helpUri` pointing at its section of the installed page; regions\n"
+         "  have an `endColumn`; a misspelt keyword's result has its `fixes`.\n\n"
+         "## Did you mean\n\n"
+         "A syntax error on a line whose statement keyword, or whose SET option, the\n"
+         "grammar does not know names the spelling closest to it, when one is close: one\n"
+         "edit (a letter added, left out, changed, or two swapped) for a word of 3 to 5\n"
+         "letters, two for a longer one, and only when no other spelling is as close.\n"
+         "JSON and SARIF carry the replacement as a fix.\n\n"
+         "```\n$ taviq-check TYPO.CMD\n"
+         "TYPO.CMD:1:7: error: syntax error: unexpected '\"typo\"'; did you mean MESSAGE? "
+         "[TQ101]\n```\n\n"
          "## Silencing a finding\n\n"
-         "A `*` comment line directly before a line silences the codes it lists on that\n"
-         "line (stripping removes the comment with the others):\n\n"
-         "```\n* taviq-check: disable=TQ205,TQ201\nGOTO LATER\n```\n\n"
+         "A `*` or `;` comment line directly before a line silences the codes it lists on\n"
+         "that line; a trailing `;` comment (a `;` outside quotes) silences them on its\n"
+         "own line; `disable-file=` in either place silences them in the whole file.\n"
+         "Stripping removes each with the other comments:\n\n"
+         "```\n* taviq-check: disable=TQ205,TQ201\nGOTO LATER\n"
+         "GOTO ELSEWHERE ; taviq-check: disable=TQ201\n"
+         "; taviq-check: disable-file=TQ205\n```\n\n"
          "Blanks may stand around the `=` and the commas (`* taviq-check: disable = TQ205`),\n"
          "and case does not matter. The list ends at the first blank after a code that no\n"
          "comma follows, so a reason may follow. A code that does not exist is reported\n"
-         "(TQ503), and so is a `taviq-check:` comment that is not `disable=` and a list of\n"
-         "codes (a missing `=`, no code, another word): it silences nothing.\n\n"
+         "(TQ503), and so is a `taviq-check:` comment that is not `disable=` or\n"
+         "`disable-file=` and a list of codes (a missing `=`, no code, another word): it\n"
+         "silences nothing.\n\n"
+         "`-e CODE[,CODE]` or `--exclude=CODE[,CODE]` reports none of those codes in any\n"
+         "file of the run; an unknown code is a command-line error (exit status 2).\n\n"
+         "## Configuration file\n\n"
+         "A file named `.taviq-check` in the script's folder, or else in the nearest\n"
+         "folder above it (for standard input: the current folder), holds defaults for\n"
+         "the scripts below it, one `key = value` a line, `#` starting a comment:\n\n"
+         "```\n# .taviq-check\nexclude = TQ205, TQ502\nseverity = warning\n```\n\n"
+         "| Key | Value | Command-line option |\n|---|---|---|\n"
+         "| `exclude` | codes not to report, split by commas | `-e`, `--exclude` |\n"
+         "| `severity` | the least severity reported: `error`, `warning` or `note` | `-S`, "
+         "`--severity` |\n\n"
+         "An option on the command line wins over the file: `--exclude` replaces the\n"
+         "file's list, `--severity` its level. An unknown key, code or severity, or a line\n"
+         "that is no `key = value`, stops the run with `taviq-check: FILE:LINE: ...` and\n"
+         "exit status 2. The file only chooses what is reported; it runs nothing.\n\n"
          "## Codes\n\n"
          "| Code | Severity | Name | What it means |\n|---|---|---|---|\n";
   for (const checker::CodeInfo& info : checker::kCodes) {

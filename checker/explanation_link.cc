@@ -3,7 +3,15 @@
 
 #include <cctype>
 
+#ifndef TAVIQ_INSTALL_FULL_DOCDIR
+#error "TAVIQ_INSTALL_FULL_DOCDIR names the installed docs folder"
+#endif
+
 namespace checker {
+
+const char* docs_folder() { return TAVIQ_INSTALL_FULL_DOCDIR; }
+
+std::string codes_page() { return std::string(docs_folder()) + "/taviq-check.md"; }
 
 std::string explanation_anchor(const CodeInfo& info) {
   std::string anchor;
@@ -17,8 +25,22 @@ std::string explanation_anchor(const CodeInfo& info) {
 }
 
 std::string explanation_uri(const CodeInfo& info) {
-  return std::string("file://") + TAVIQ_INSTALL_FULL_DOCDIR + "/taviq-check.md#" +
-         explanation_anchor(info);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (const char byte : codes_page()) {
+    const auto ch = static_cast<unsigned char>(byte);
+    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                       (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == '_' ||
+                       ch == '~' || ch == '/';
+    if (plain) {
+      uri += static_cast<char>(ch);
+    } else {
+      uri += '%';
+      uri += kHex[ch >> 4];
+      uri += kHex[ch & 15];
+    }
+  }
+  return uri + "#" + explanation_anchor(info);
 }
 
 }  // namespace checker

@@ -1,4 +1,5 @@
-// Findings as records: each field in order, places as line, column and line offset.
+// Findings as records: each field in order, places as line, column, line offset and
+// end column.
 #include "checker/finding_record.h"
 
 namespace checker {
@@ -9,10 +10,12 @@ void put_position(std::string* record, Position at) {
   put_u32(record, at.line);
   put_u32(record, at.column);
   put_u64(record, at.line_offset);
+  put_u32(record, at.end_column);
 }
 
 bool get_position(RecordReader& reader, Position* at) {
-  return reader.u32(&at->line) && reader.u32(&at->column) && reader.u64(&at->line_offset);
+  return reader.u32(&at->line) && reader.u32(&at->column) && reader.u64(&at->line_offset) &&
+         reader.u32(&at->end_column);
 }
 
 }  // namespace
@@ -29,6 +32,12 @@ bool spill_finding(Spill& spill, const Finding& finding) {
   for (const Related& related : finding.related) {
     put_position(&record, related.at);
     put_text(&record, related.message);
+  }
+  put_u32(&record, static_cast<uint32_t>(finding.fixes.size()));
+  for (const Fix& fix : finding.fixes) {
+    put_text(&record, fix.description);
+    put_position(&record, fix.at);
+    put_text(&record, fix.text);
   }
   std::string head;
   put_u32(&head, static_cast<uint32_t>(record.size()));
@@ -58,6 +67,14 @@ bool next_finding(Spill& spill, Finding* finding, bool* broken) {
     Related place;
     *broken = !get_position(reader, &place.at) || !reader.text(&place.message);
     finding->related.push_back(std::move(place));
+  }
+  uint32_t fixes = 0;
+  *broken = *broken || !reader.u32(&fixes) || fixes > size;
+  for (uint32_t i = 0; !*broken && i < fixes; ++i) {
+    Fix fix;
+    *broken =
+        !reader.text(&fix.description) || !get_position(reader, &fix.at) || !reader.text(&fix.text);
+    finding->fixes.push_back(std::move(fix));
   }
   return !*broken;
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "checker/explanation_link.h"
 #include "checker/report_parts.h"
 #include "checker/source_reader.h"
 
@@ -20,7 +21,7 @@ constexpr uint8_t kCtrlZ = 26;
 bool ends_line(uint8_t ch) { return ch == kCr || ch == kLf || ch == kCtrlZ; }
 
 nlohmann::json position_json(Position at) {
-  return nlohmann::json{{"line", at.line}, {"column", at.column}};
+  return nlohmann::json{{"line", at.line}, {"column", at.column}, {"endColumn", at.end_column}};
 }
 
 const char* sarif_level(Severity severity) {
@@ -31,12 +32,43 @@ const char* sarif_level(Severity severity) {
 
 bool is_stdin(const std::string& name) { return name == kStdinName; }
 
+nlohmann::json artifact_location(const std::string& name, size_t artifact) {
+  nlohmann::json location{{"index", artifact}};
+  if (!is_stdin(name)) location["uri"] = path_uri(name);
+  return location;
+}
+
+nlohmann::json sarif_region(Position at) {
+  return nlohmann::json{
+      {"startLine", at.line}, {"startColumn", at.column}, {"endColumn", at.end_column}};
+}
+
 nlohmann::json sarif_location(const std::string& name, size_t artifact, Position at) {
-  nlohmann::json artifact_location{{"index", artifact}};
-  if (!is_stdin(name)) artifact_location["uri"] = path_uri(name);
-  return nlohmann::json{{"physicalLocation",
-                         {{"artifactLocation", artifact_location},
-                          {"region", {{"startLine", at.line}, {"startColumn", at.column}}}}}};
+  return nlohmann::json{
+      {"physicalLocation",
+       {{"artifactLocation", artifact_location(name, artifact)}, {"region", sarif_region(at)}}}};
+}
+
+nlohmann::json sarif_fixes(const std::string& name, size_t artifact, const Finding& finding) {
+  nlohmann::json fixes = nlohmann::json::array();
+  for (const Fix& fix : finding.fixes) {
+    fixes.push_back(
+        {{"description", {{"text", fix.description}}},
+         {"artifactChanges",
+          nlohmann::json::array({{{"artifactLocation", artifact_location(name, artifact)},
+                                  {"replacements", nlohmann::json::array({
+                                                       {{"deletedRegion", sarif_region(fix.at)},
+                                                        {"insertedContent", {{"text", fix.text}}}},
+                                                   })}}})}});
+  }
+  return fixes;
+}
+
+// A rule's help: the explanation's parts in one text, and where the page is.
+std::string rule_help(const CodeInfo& info) {
+  return std::string(info.summary) + "\n\nWhy it matters: " + info.why + "\n\nFix: " + info.fix +
+         "\n\nSilence it with a comment line \"* taviq-check: disable=" + info.id +
+         "\" before the line, or run taviq-check --explain " + info.id + ".";
 }
 
 }  // namespace
@@ -162,6 +194,7 @@ nlohmann::json finding_json(const Finding& finding) {
                       {"severity", severity_name(finding.severity)},
                       {"line", finding.at.line},
                       {"column", finding.at.column},
+                      {"endColumn", finding.at.end_column},
                       {"message", finding.message}};
   nlohmann::json related = nlohmann::json::array();
   for (const Related& place : finding.related) {
@@ -170,6 +203,14 @@ nlohmann::json finding_json(const Finding& finding) {
     related.push_back(note);
   }
   item["related"] = related;
+  nlohmann::json fixes = nlohmann::json::array();
+  for (const Fix& fix : finding.fixes) {
+    nlohmann::json replacement = position_json(fix.at);
+    replacement["text"] = fix.text;
+    fixes.push_back(
+        {{"description", fix.description}, {"replacements", nlohmann::json::array({replacement})}});
+  }
+  item["fixes"] = fixes;
   return item;
 }
 
@@ -179,6 +220,9 @@ nlohmann::json sarif_rules() {
     rules.push_back({{"id", info.id},
                      {"name", info.name},
                      {"shortDescription", {{"text", info.summary}}},
+                     {"fullDescription", {{"text", std::string(info.summary) + " " + info.why}}},
+                     {"help", {{"text", rule_help(info)}}},
+                     {"helpUri", explanation_uri(info)},
                      {"defaultConfiguration", {{"level", sarif_level(info.severity)}}}});
   }
   return rules;
@@ -201,6 +245,7 @@ nlohmann::json sarif_result(const std::string& name, size_t artifact, const Find
       {"level", sarif_level(finding.severity)},
       {"message", {{"text", finding.message}}},
       {"locations", nlohmann::json::array({sarif_location(name, artifact, finding.at)})}};
+  if (!finding.fixes.empty()) result["fixes"] = sarif_fixes(name, artifact, finding);
   if (!finding.related.empty()) {
     nlohmann::json related = nlohmann::json::array();
     for (size_t i = 0; i < finding.related.size(); ++i) {
@@ -241,6 +286,7 @@ nlohmann::json json_report(std::span<const FileReport> files) {
   }
   document["files"] = listed;
   document["summary"] = {{"errors", counts[0]}, {"warnings", counts[1]}, {"notes", counts[2]}};
+  document["version"] = kJsonFormatVersion;
   return document;
 }
 

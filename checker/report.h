@@ -22,6 +22,9 @@ namespace checker {
 inline constexpr const char* kToolName = "taviq-check";
 inline constexpr const char* kToolVersion = kProjectVersion;
 inline constexpr const char* kStdinName = "<stdin>";
+// The version of the JSON form ("version"), raised when a key changes its meaning;
+// checker/taviq-check-report.schema.json describes it.
+inline constexpr int kJsonFormatVersion = 1;
 
 // Where a writer's text goes.
 class TextOut {
@@ -91,7 +94,7 @@ class ReportWriter : public FindingConsumer {
 };
 
 struct GccStyle {
-  bool show_source = false;  // the line and a caret below each finding
+  bool show_source = false;  // the line, a caret and ~ under the token below each finding
   bool colour = false;
 };
 
@@ -99,7 +102,8 @@ struct GccStyle {
 // a note line after it; nothing for a file that could not be read.
 std::unique_ptr<ReportWriter> gcc_writer(TextOut& out, const GccStyle& style);
 
-// {"files": [{"file", "findings": [...]} or {"error", "file"}], "summary", "tool"}.
+// {"files": [{"file", "findings": [...]} or {"error", "file"}], "summary", "tool",
+// "version"}.
 std::unique_ptr<ReportWriter> json_writer(TextOut& out);
 
 // A SARIF 2.1.0 log with one run: every code as a rule, every file of the run (all

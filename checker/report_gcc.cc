@@ -72,7 +72,7 @@ class GccWriter : public ReportWriter {
   // "^[", DEL as "^?") so that the script's bytes never drive the terminal, and a
   // caret under the column; the caret line copies the tabs before the column, and
   // takes two blanks for a shown control byte, so that it stands under the same
-  // character.
+  // character; ~ under the rest of the token.
   void source(Position at) {
     const std::string_view text =
         lines_ == nullptr ? std::string_view() : lines_->line_at(at.line_offset);
@@ -96,6 +96,10 @@ class GccWriter : public ReportWriter {
     }
     if (style_.colour) text_ += kGreen;
     text_ += '^';
+    // (column c is text[c - 1]: the token's bytes after the caret's.)
+    for (uint32_t i = at.column; i + 1 < at.end_column && i < text.size(); ++i) {
+      text_ += is_control(static_cast<uint8_t>(text[i])) ? "~~" : "~";
+    }
     if (style_.colour) text_ += kReset;
     text_ += '\n';
   }

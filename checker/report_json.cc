@@ -54,6 +54,8 @@ class JsonWriter : public ReportWriter {
     json_.value({{"errors", counts_[0]}, {"warnings", counts_[1]}, {"notes", counts_[2]}});
     json_.key("tool");
     json_.value({{"name", kToolName}, {"version", kToolVersion}});
+    json_.key("version");
+    json_.value(kJsonFormatVersion);
     json_.end();
     json_.finish();
   }

@@ -28,12 +28,13 @@ std::string gcc_text(const checker::FileReport& file, checker::GccStyle style) {
 
 TEST(GccForm, OnATerminalTheLineAndACaretFollow) {
   // The tab before the error is copied into the caret line, so the caret stands
-  // under the "w" whatever the terminal's tab width.
+  // under the blank before "world" whatever the terminal's tab width, and ~ under
+  // the word that blank leads to.
   const checker::FileReport file = report_of("T.CMD", "\tMESSAGE \"hello\" world\r\n");
   EXPECT_EQ(gcc_text(file, {true, false}),
             "T.CMD:1:17: error: syntax error: unexpected 'world' [TQ101]\n"
             "    1 | \tMESSAGE \"hello\" world\n"
-            "      | \t               ^\n");
+            "      | \t               ^~~~~~\n");
 }
 
 TEST(GccForm, RelatedPlacesAreNotesWithTheirOwnLines) {
@@ -88,7 +89,8 @@ TEST(GccForm, NamesAreEscapedAsInC) {
 }
 
 // On a terminal the line is shown with its control bytes made visible, never raw,
-// and the caret still stands under the character the column names.
+// and the caret still stands under the character the column names, ~ under the
+// rest of the token.
 TEST(GccForm, OnATerminalControlBytesAreShownNotSent) {
   struct Case {
     const char* name;
@@ -99,11 +101,15 @@ TEST(GccForm, OnATerminalControlBytesAreShownNotSent) {
       {"escape sequence", "MESSAGE \"\x1b[2J\" world\r\n",
        "T.CMD:1:15: error: syntax error: unexpected 'world' [TQ101]\n"
        "    1 | MESSAGE \"^[[2J\" world\n"
-       "      |                ^\n"},
+       "      |                ^~~~~~\n"},
       {"DEL and a bell before a tab", "MESSAGE \"\x7f\a\" \tworld\r\n",
        "T.CMD:1:13: error: syntax error: unexpected 'world' [TQ101]\n"
        "    1 | MESSAGE \"^?^G\" \tworld\n"
-       "      |               ^\n"},
+       "      |               ^~~~~~~\n"},
+      {"a control byte in the token: two ~ under it", "MESSAGE \"a\" \"\x1b\"\r\n",
+       "T.CMD:1:12: error: syntax error: unexpected '\"' [TQ101]\n"
+       "    1 | MESSAGE \"a\" \"^[\"\n"
+       "      |            ^~~~~\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

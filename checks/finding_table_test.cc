@@ -49,6 +49,22 @@ TEST(FindingTable, PlaceholdersAreTheOnesFilled) {
     for (const std::string& name : placeholders(entry.classic_detail)) {
       EXPECT_TRUE(classic.count(name)) << name;
     }
+    const std::set<std::string> hinted = {"message", "suggestion"};
+    if (entry.hint != nullptr) {
+      EXPECT_EQ(placeholders(entry.hint), hinted);
+    }
+  }
+}
+
+// --explain and the docs read both parts of the explanation of every code.
+TEST(FindingTable, EveryCodeIsExplained) {
+  for (const FindingEntry& entry : kFindingTable) {
+    SCOPED_TRACE(entry.id);
+    for (const char* text : {entry.summary, entry.why, entry.fix}) {
+      ASSERT_NE(text, nullptr);
+      EXPECT_GT(std::strlen(text), 10u);
+      EXPECT_EQ(text[std::strlen(text) - 1], '.') << text;
+    }
   }
 }
 

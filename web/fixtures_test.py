@@ -11,7 +11,14 @@ import sys
 import json
 
 EXPECTED_SUFFIXES = (".expected", ".out", ".err", ".absent")
-NOT_SCRIPTS = {"args", "keys", "note", "accept.sh"}
+NOT_SCRIPTS = {"args", "keys", "note", "accept.sh", "env", ".taviq-check"}
+
+
+def configured(path, top):
+    """Whether a .taviq-check file in the script's folder or one above it (up to the
+    group's folder) chooses what taviq-check reports; the page reads none."""
+    return any((folder / ".taviq-check").exists()
+               for folder in [path.parent, *path.parent.parents] if top in [folder, *folder.parents])
 
 
 def scripts(tests):
@@ -19,7 +26,8 @@ def scripts(tests):
     for group in ("golden", "check"):
         for path in sorted((tests / group).rglob("*")):
             if (path.is_file() and path.name not in NOT_SCRIPTS
-                    and not path.name.endswith(EXPECTED_SUFFIXES)):
+                    and not path.name.endswith(EXPECTED_SUFFIXES)
+                    and not configured(path, tests / group)):
                 found.append(path)
     return found
 

@@ -1,10 +1,12 @@
 // Whole-program cases of taviq-check: every folder under tests/check/ is one run of
 // the built program in that folder, once for each format it has expectations for.
 // A case holds `args` (the words after the program name and the --format option),
-// optional `stdin`, its scripts, `exit.expected`, and for each format F the
+// optional `stdin`, optional `env` (NAME=VALUE words set for the run), its scripts,
+// `exit.expected`, and for each format F the
 // expected standard output `F.out` and standard error `F.err` (a missing one is
 // expected empty; a format with neither is not run). What a run gave is kept under
-// check-actual/<case>/ in the build tree for tests/check/accept.sh to adopt.
+// check-actual/<case>/ in the build tree for tests/check/accept.sh to adopt. The
+// installed docs folder, which the build's prefix decides, is compared as @DOCS@.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -50,16 +52,30 @@ struct Outcome {
 
 // Runs the program in the case folder with standard input from `stdin` (or empty)
 // and NO_COLOR unset, so nothing but the arguments decides the output.
+std::string without_docs_folder(std::string text) {
+  const std::string folder = TAVIQ_DOCS_DIR;
+  for (size_t at; (at = text.find(folder)) != std::string::npos;) {
+    text.replace(at, folder.size(), "@DOCS@");
+  }
+  return text;
+}
+
+std::string trimmed_file(const fs::path& path) {
+  std::string text = fs::exists(path) ? read_bytes(path) : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 Outcome run_program(const fs::path& folder, const std::string& arguments, const fs::path& scratch) {
   const fs::path input = fs::exists(folder / "stdin") ? folder / "stdin" : fs::path("/dev/null");
-  const std::string command = "cd " + quoted(folder.string()) + " && env -u NO_COLOR " +
-                              quoted(TAVIQ_CHECK_PROGRAM) + " " + arguments + " <" +
-                              quoted(input.string()) + " >" + quoted((scratch / "out").string()) +
-                              " 2>" + quoted((scratch / "err").string());
+  const std::string command =
+      "cd " + quoted(folder.string()) + " && env -u NO_COLOR " + trimmed_file(folder / "env") +
+      " " + quoted(TAVIQ_CHECK_PROGRAM) + " " + arguments + " <" + quoted(input.string()) + " >" +
+      quoted((scratch / "out").string()) + " 2>" + quoted((scratch / "err").string());
   const int status = std::system(command.c_str());
   Outcome outcome;
-  outcome.out = read_bytes(scratch / "out");
-  outcome.err = read_bytes(scratch / "err");
+  outcome.out = without_docs_folder(read_bytes(scratch / "out"));
+  outcome.err = without_docs_folder(read_bytes(scratch / "err"));
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
 }
@@ -94,10 +110,7 @@ TEST_P(CheckCase, GivesItsExpectedOutput) {
   const fs::path actual = kActual / GetParam();
   fs::remove_all(actual);
   fs::create_directories(actual);
-  std::string arguments = read_bytes(folder / "args");
-  while (!arguments.empty() && (arguments.back() == '\n' || arguments.back() == '\r')) {
-    arguments.pop_back();
-  }
+  const std::string arguments = trimmed_file(folder / "args");
   const std::string want_exit = read_bytes(folder / "exit.expected");
   ASSERT_FALSE(want_exit.empty()) << "a case needs exit.expected";
   int formats = 0;
@@ -124,9 +137,11 @@ TEST_P(CheckCase, GivesItsExpectedOutput) {
 }
 
 // The program on a terminal: its output as the terminal shows it, line ends as
-// "\n" again. NO_COLOR set to `no_colour` unless it is null. With `piped`, the
-// script comes through a pipe on standard input ("-"), which cannot be read twice.
+// "\n" again. NO_COLOR set to `no_colour` unless it is null, TERM to `term`, and the
+// option before the script unless it is null. With `piped`, the script comes
+// through a pipe on standard input ("-"), which cannot be read twice.
 std::string on_terminal(const fs::path& folder, const char* script, const char* no_colour,
+                        const char* term = "xterm", const char* option = nullptr,
                         bool piped = false) {
   int master = -1;
   const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
@@ -137,10 +152,13 @@ std::string on_terminal(const fs::path& folder, const char* script, const char* 
     } else {
       setenv("NO_COLOR", no_colour, 1);
     }
+    setenv("TERM", term, 1);
     if (piped) {
       const std::string command =
           "cat " + quoted(script) + " | " + quoted(TAVIQ_CHECK_PROGRAM) + " -";
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    } else if (option != nullptr) {
+      execl(TAVIQ_CHECK_PROGRAM, TAVIQ_CHECK_PROGRAM, option, script, static_cast<char*>(nullptr));
     } else {
       execl(TAVIQ_CHECK_PROGRAM, TAVIQ_CHECK_PROGRAM, script, static_cast<char*>(nullptr));
     }
@@ -168,7 +186,7 @@ TEST(Terminal, ShowsTheLineAndACaretInColourUnlessNoColor) {
             "VARS.CMD:1:7: error: variable N100 out of range: numeric variables are N0 to N99 "
             "[TQ401]\n"
             "    1 | N99 = N100 + 1\n"
-            "      |       ^\n");
+            "      |       ^~~~\n");
   const std::string coloured = on_terminal(folder, "VARS.CMD", nullptr);
   EXPECT_NE(coloured.find("\x1b[1;31merror:\x1b[0m"), std::string::npos);
   // An empty NO_COLOR counts as unset.
@@ -180,13 +198,40 @@ TEST(Terminal, ShowsTheLineAndACaretInColourUnlessNoColor) {
 TEST(Terminal, ShowsTheLinesOfAPipeToo) {
   const fs::path folder = kCases / "labels";
   const std::string from_file = on_terminal(folder, "LABELS.CMD", "1");
-  const std::string from_pipe = on_terminal(folder, "LABELS.CMD", "1", true);
+  const std::string from_pipe = on_terminal(folder, "LABELS.CMD", "1", "xterm", nullptr, true);
   ASSERT_NE(from_file.find(" | "), std::string::npos);
   std::string renamed = from_file;
   for (size_t at = 0; (at = renamed.find("LABELS.CMD:", at)) != std::string::npos;) {
     renamed.replace(at, 11, "<stdin>:");
   }
   EXPECT_EQ(from_pipe, renamed);
+}
+
+TEST(Terminal, ColourAndCaretSettings) {
+  const fs::path folder = kCases / "variables";
+  struct Case {
+    const char* what;
+    const char* no_colour;
+    const char* term;
+    const char* option;
+    bool colour;
+    bool caret;
+  };
+  for (const Case& c : {
+           Case{"a terminal", nullptr, "xterm", nullptr, true, true},
+           Case{"TERM=dumb: no colour, the caret kept", nullptr, "dumb", nullptr, false, true},
+           Case{"NO_COLOR", "1", "xterm", nullptr, false, true},
+           Case{"--color=always wins over NO_COLOR", "1", "xterm", "--color=always", true, true},
+           Case{"--color=always wins over TERM=dumb", nullptr, "dumb", "--color=always", true,
+                true},
+           Case{"--color=never", nullptr, "xterm", "--color=never", false, true},
+           Case{"--caret=never", nullptr, "xterm", "--caret=never", true, false},
+       }) {
+    SCOPED_TRACE(c.what);
+    const std::string shown = on_terminal(folder, "VARS.CMD", c.no_colour, c.term, c.option);
+    EXPECT_EQ(shown.find("\x1b[") != std::string::npos, c.colour);
+    EXPECT_EQ(shown.find("    1 | N99 = N100 + 1\n") != std::string::npos, c.caret);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckCase, testing::ValuesIn(case_names()),

@@ -1,0 +1,6 @@
+GOTO DONE
+MESSAGE "never shown"
+DONE:
+S1 = S30
+	GOTO  NOWHERE
+SET ALRM ON

@@ -1,0 +1,6 @@
+GOTO DONE
+MESSAGE "unreachable"
+DONE:
+GOTO NOWHERE
+ENDIF
+S1 = S30
