@@ -90,6 +90,16 @@ doc_dir=$(dirname "$(folder_of examples/DIALUP.CMD)")
 "$root/dist/try_installed.sh" "$build" "$(folder_of bin/taviq)" "$zedera_dir" "$doc_dir" \
   "$(dirname "$(folder_of man1/taviq.1.gz)")" || fail "the installed programs failed"
 
+# Neovim finds the installed plugin with no set-up: the file type, the syntax, the
+# server started from the installed taviq-check, a rename, a quick fix and a fold.
+if command -v nvim >/dev/null; then
+  prefix=$(dirname "$(folder_of bin/taviq)")
+  if ! nvim_out=$("$root/lsp/nvim_test.sh" --installed "$prefix" 2>&1) ||
+     grep -q '^FAIL' <<<"$nvim_out"; then
+    fail "Neovim with the installed plugin:"$'\n'"$nvim_out"
+  fi
+fi
+
 # Removed, nothing of it is left: no file, and no folder of its own.
 quietly "${apt[@]}" purge taviq
 installed_by_us=false
@@ -104,4 +114,4 @@ done <<<"$files"
 if [ "$failures" -gt 0 ]; then
   exit 1
 fi
-echo "package test: $(basename "$deb") (Depends: $depends) lintian-clean, installed, used and removed"
+echo "package test: $(basename "$deb") (Depends: $depends) lintian-clean, installed, used (Neovim with its plugin too) and removed"
