@@ -3,7 +3,9 @@
 // the interpreter does for one element. The generated code is one C++ function per
 // activation (a node entered by a CALL or the start, or a group body), with a label
 // per alternative and per place a failure leads to, so that nothing is decoded, looked
-// up or scanned while a line is parsed. Not for use outside the engine.
+// up or scanned while a line is parsed. The furthest position is not followed: only a
+// failure reports it, and the engine parses a line that fails again on the memo engine.
+// Not for use outside the engine.
 #pragma once
 
 #include <array>
@@ -44,12 +46,6 @@ inline constexpr std::array<bool, 256> kWordChar = [] {
   word['_'] = true;
   return word;
 }();
-
-// Raises the furthest position to where the parse stands, as the interpreter does
-// before every element.
-inline void reached(Parse& p) {
-  if (p.position > p.furthest) p.furthest = p.position;
-}
 
 // Appends `n` token bytes when they fit; otherwise records the overflow as every
 // writer does (count 1, first byte 0xFD) and fails. The bytes a writer would have put

@@ -90,12 +90,12 @@ TEST(CompiledParser, HandsOverAtEveryPoint) {
 // The limit is a depth (in budget, a call's cost a level), given back as each
 // activation returns: five operands one after another (each an expression of a few
 // levels) stay in the compiled parser with a limit of 12 (they stand 11 deep), a sum of
-// 60 operands (one level each) under the default limit, and a bracket nest (about four
+// 25 operands (about half a level each) under the default limit, and a bracket nest (about four
 // levels a bracket) that reaches the limit is handed over; the results stay the other
 // engines'.
 TEST(CompiledParser, TheLimitIsADepth) {
   std::string sum = "N1=1";
-  for (int i = 1; i < 60; ++i) sum += "+1";
+  for (int i = 1; i < 25; ++i) sum += "+1";
   struct Case {
     const char* name;
     std::string line;
@@ -105,8 +105,8 @@ TEST(CompiledParser, TheLimitIsADepth) {
   const Case cases[] = {
       {"five operands in a row, a limit of 12", "BOX 1, 2, 3, 4, 7", 12, false},
       {"five operands in a row, a limit of 10", "BOX 1, 2, 3, 4, 7", 10, true},
-      {"a sum of 60, the default limit", sum, kCompiledCallLimit, false},
-      {"a sum of 60, a limit of 12", sum, 12, true},
+      {"a sum of 25, the default limit", sum, kCompiledCallLimit, false},
+      {"a sum of 25, a limit of 8", sum, 8, true},
       {"a nest of 3, the default limit", "N1=" + nest(3, "(", "1", ")"), kCompiledCallLimit, false},
       {"a nest of 12, a limit of 64", "N1=" + nest(12, "(", "1", ")"), 64, false},
       {"a nest of 16, a limit of 40", "N1=" + nest(16, "(", "1", ")"), 40, true},

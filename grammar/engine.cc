@@ -473,23 +473,31 @@ bool PARSE_STATEMENT(const uint8_t* asciiz_text, uint8_t* tvect, uint16_t capaci
       engine_choice == ParseEngine::kCompiled && program == &kept_program && length < kMaxTextScan
           ? kept_parser
           : nullptr;
-  Parse p{.text = asciiz_text,
-          .text_length = static_cast<uint16_t>(length),
-          .table = std::span<const uint8_t>(grammar.nodes, grammar.node_size),
-          .grammar = &grammar,
-          .tvect = TvectWriter{tvect, capacity, 0},
-          .name_hook = resolve_action_hook(grammar.name_action),
-          .grammar_hook = resolve_action_hook(grammar.grammar_action),
-          .memo = program != nullptr ? &memo_store : nullptr,
-          .program = program,
-          .compiled_budget_floor = compiled_budget_floor,
-          .compiled_calls_left = kCompiledLineCalls};
-  if (p.memo != nullptr) p.memo->start_line();
-  // A failure that writes nothing must not report a reason left by an earlier line.
-  if (capacity > 0) tvect[0] = kFailSyntax;
+  const auto start = [&] {
+    Parse fresh{.text = asciiz_text,
+                .text_length = static_cast<uint16_t>(length),
+                .table = std::span<const uint8_t>(grammar.nodes, grammar.node_size),
+                .grammar = &grammar,
+                .tvect = TvectWriter{tvect, capacity, 0},
+                .name_hook = resolve_action_hook(grammar.name_action),
+                .grammar_hook = resolve_action_hook(grammar.grammar_action),
+                .memo = program != nullptr ? &memo_store : nullptr,
+                .program = program,
+                .compiled_budget_floor = compiled_budget_floor,
+                .compiled_calls_left = kCompiledLineCalls};
+    if (fresh.memo != nullptr) fresh.memo->start_line();
+    // A failure that writes nothing must not report a reason left by an earlier line.
+    if (capacity > 0) tvect[0] = kFailSyntax;
+    return fresh;
+  };
+  Parse p = start();
   bool success = false;
   const bool ran_compiled = compiled != nullptr && compiled(p, start_node, &success);
-  if (!ran_compiled) {
+  // The compiled parser does not follow the furthest position, which only a failure
+  // reports: a line that it fails is parsed again from the start on the memo engine,
+  // which gives the same result and the furthest position with it.
+  if (!ran_compiled || !success) {
+    if (ran_compiled) p = start();
     std::size_t unused = 0;
     // The start activation is the one activation that cannot recur.
     success = p.program != nullptr

@@ -535,19 +535,18 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
       c += "  p.accepted = true;\n  return true;\n";
       return true;
     case Op::NUMBER:
-      c += "  if (!compiled::number(p)) goto " + target(k, at) + ";\n  compiled::reached(p);\n";
+      c += "  if (!compiled::number(p)) goto " + target(k, at) + ";\n";
       return true;
     case Op::TEXT:
-      c += "  if (!run_text(p, " + std::to_string(at) + ")) goto " + target(k, at) +
-           ";\n  compiled::reached(p);\n";
+      c += "  if (!run_text(p, " + std::to_string(at) + ")) goto " + target(k, at) + ";\n";
       return true;
     case Op::NAME:
       c += "  if (!run_name(p, " + std::to_string(at) + ", " + std::to_string(e.size) + ")) goto " +
-           target(k, at) + ";\n  compiled::reached(p);\n";
+           target(k, at) + ";\n";
       return true;
     case Op::EOL:
       c += "  s = compiled::skip_blanks(p, p.position);\n  if (p.text[s] != 0) goto " +
-           target(k, at) + ";\n  p.position = s;\n  compiled::reached(p);\n";
+           target(k, at) + ";\n  p.position = s;\n";
       return true;
     case Op::KEYWORD: {
       const std::size_t n = t_[at + 1];
@@ -576,8 +575,7 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
         c += "    if (!compiled::put(p, kTokens, " + std::to_string(bytes.size()) + ")) goto " +
              to + ";\n";
       }
-      c += "    p.position = static_cast<uint16_t>(s + " + std::to_string(n) +
-           ");\n    compiled::reached(p);\n  }\n";
+      c += "    p.position = static_cast<uint16_t>(s + " + std::to_string(n) + ");\n  }\n";
       return true;
     }
     case Op::ACTION: {
@@ -586,7 +584,7 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
       const std::string to = target(k, at);
       if (n > 0 && selector == kSkipWord) {
         c += "  s = p.position;\n  while (compiled::kWordChar[p.text[s]]) ++s;\n"
-             "  p.position = s;\n  compiled::reached(p);\n";
+             "  p.position = s;\n";
       } else if (n > 0 && selector == kEmitWords) {
         std::vector<uint8_t> bytes;
         for (std::size_t i = 1; i < n; ++i) {
@@ -607,7 +605,7 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
           c += "  if (ch < " + character(static_cast<uint8_t>(low)) + " || ch > " +
                character(static_cast<uint8_t>(high)) + ") goto " + to + ";\n";
         }
-        c += "  p.position = s;\n  compiled::reached(p);\n";
+        c += "  p.position = s;\n";
       } else {
         c += "  goto " + to + ";  // an action that always fails\n";
       }
@@ -639,8 +637,7 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
                          : "    if (!" + name(callee) + "(p, b)) goto " + to + ";\n";
       // Only an activation that can reach an ACCEPT can end the parse with success.
       c += std::string("    if (p.aborted) goto fail;\n") +
-           (accepts_.count(callee) != 0 ? "    if (p.accepted) return true;\n" : "") +
-           "    compiled::reached(p);\n  }\n";
+           (accepts_.count(callee) != 0 ? "    if (p.accepted) return true;\n" : "") + "  }\n";
       if (!passes.empty()) c += "k" + std::to_string(at) + ":\n";
       return true;
     }
