@@ -3,6 +3,7 @@
 #include "formatter/line_format.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -93,15 +94,44 @@ struct Meaning {
   std::array<uint8_t, kMaxLineChars> strip;
 };
 
+// Whether any of the eight bytes of `word` is a tab or a NUL: a byte is zero where
+// (b - 1) & ~b has its high bit, and no carry makes that so for a nonzero byte below
+// the first zero one, so the test is exact for "any".
+constexpr bool has_tab_or_nul(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighs = 0x8080808080808080u;
+  const uint64_t tabs = word ^ (kOnes * kTab);
+  return ((((word - kOnes) & ~word) | ((tabs - kOnes) & ~tabs)) & kHighs) != 0;
+}
+
+// Copies a line of no tab and no NUL into line->bytes, eight bytes at a time, the last
+// eight overlapping those before them; false, with nothing promised of line->bytes,
+// when it holds a tab or a NUL.
+bool copy_plain(const uint8_t* begin, size_t size, uint8_t* to) {
+  if (size < 8) {
+    for (size_t i = 0; i < size; ++i) {
+      if ((kClasses[begin[i]] & kIsTabOrNul) != 0) return false;
+      to[i] = begin[i];
+    }
+    return true;
+  }
+  uint64_t word = 0;
+  for (size_t i = 0; i + 8 <= size; i += 8) {
+    std::memcpy(&word, begin + i, 8);
+    if (has_tab_or_nul(word)) return false;
+    std::memcpy(to + i, &word, 8);
+  }
+  std::memcpy(&word, begin + size - 8, 8);
+  if (has_tab_or_nul(word)) return false;
+  std::memcpy(to + size - 8, &word, 8);
+  return true;
+}
+
 // Expands tabs as taviq's reader does. False when the line is not one line to taviq:
 // longer than kMaxLineChars once expanded, or holding a NUL.
 bool read_as_taviq(std::span<const uint8_t> raw, LineText* line) {
   if (raw.size() > kMaxLineChars) return false;  // a tab only lengthens it
-  const uint8_t* const begin = raw.data();
-  const uint8_t* const end = begin + raw.size();
-  if (std::find_if(begin, end, [](uint8_t ch) { return (kClasses[ch] & kIsTabOrNul) != 0; }) ==
-      end) {
-    std::copy(begin, end, line->bytes.begin());
+  if (copy_plain(raw.data(), raw.size(), line->bytes.data())) {
     line->bytes[raw.size()] = 0;
     line->length = static_cast<uint16_t>(raw.size());
     return true;
@@ -141,8 +171,9 @@ unsigned strip_words(const Meaning& m) {
 // Parses the line; its strip text is not made yet.
 void parse_meaning(const LineText& line, Meaning* m) {
   uint16_t result = 0;
-  m->parsed = PARSE_STATEMENT(line.bytes.data(), m->tvect.data(), kTvectCapacity, script_grammar(),
-                              0, &result);
+  static const GrammarDescriptor& grammar = script_grammar();  // looked up once
+  m->parsed =
+      PARSE_STATEMENT(line.bytes.data(), m->tvect.data(), kTvectCapacity, grammar, 0, &result);
   m->tvect_length = m->parsed ? std::min(result, kTvectCapacity) : 0;
   m->stripped = false;
   m->strip_length = 0;
@@ -458,6 +489,19 @@ bool put_keyword(const LineText& line, const Item& item, const Facts& facts,
 template <typename Facts>
 bool keyword_stays(const LineText& line, const Item& item, const Facts& facts,
                    const KeywordSpellings& measured, KeywordStyle style) {
+  if (style == KeywordStyle::kKeep) return true;
+  // Written as the layout writes it, the usual case: keyword_spelling would give the
+  // item's own bytes. Anything else takes the whole test below.
+  const bool full = style == KeywordStyle::kFull && facts.skips_rest;
+  const Spelling& form = full ? measured.full_form : measured.short_form;
+  const size_t item_length = item.end - item.begin;
+  if (form.is_keyword && item.kind == Piece::kWord && item_length == form.length) {
+    const char* const chosen = full ? full_spelling(facts) : facts.keyword;
+    const uint8_t* const text = &line.bytes[item.begin];
+    size_t k = 0;
+    while (k < item_length && text[k] == static_cast<uint8_t>(chosen[k])) ++k;
+    if (k == item_length) return true;
+  }
   const uint8_t* spelling = nullptr;
   size_t length = 0;
   return !keyword_spelling(line, item, facts, measured, style, &spelling, &length) ||

@@ -176,6 +176,41 @@ TEST(LineFormat, OneSlipInALaidOutLine) {
             FormatOptions{.keywords = KeywordStyle::kShort});
 }
 
+// A keyword of the length of the layout's spelling but one letter off in case: the
+// first and last letters are where a slip in the comparison would not see it.
+TEST(LineFormat, KeywordOneLetterOffInCase) {
+  run_cases(
+      {
+          {"the first letter", "hANGUP", 0, "HANGUP", 0},
+          {"the last letter", "HANGUp", 0, "HANGUP", 0},
+          {"the last letter of a SET option", "SET ALARm ON", 0, "SET ALARM ON", 0},
+          {"the first letter of a block keyword", "eNDIF", 1, "ENDIF", 0},
+      },
+      FormatOptions{});
+}
+
+// A tab or a NUL at every place of lines of every length up to past two eight-byte
+// words: a tab reads as the blanks to the next stop of eight, a NUL leaves the line as
+// written.
+TEST(LineFormat, TabOrNulAtEveryPlace) {
+  for (size_t length = 0; length <= 20; ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      const std::string text(length, 'x');
+      const std::string head = "MESSAGE \"" + text.substr(0, at);
+      const std::string tail = text.substr(at) + "\"";
+      SCOPED_TRACE(head + "|" + tail);
+      uint16_t depth = 0;
+      LineOutcome outcome{};
+      const std::string tabbed = format(head + "\t" + tail, FormatOptions{}, &depth, &outcome);
+      EXPECT_EQ(outcome, LineOutcome::kFormatted);
+      const std::string expanded = head + std::string(8 - head.size() % 8, ' ') + tail;
+      EXPECT_EQ(tabbed, expanded);
+      format(head + std::string(1, '\0') + tail, FormatOptions{}, &depth, &outcome);
+      EXPECT_EQ(outcome, LineOutcome::kTooLong);
+    }
+  }
+}
+
 // Formatting what the formatter wrote changes nothing.
 TEST(LineFormat, FormattedLinesStay) {
   for (const char* raw : {"N1=N2+3*(N4-1)", "  IF N1 GE 5 GOTO X ; c", "COLOR ( BLUE,WHITE )",
