@@ -355,6 +355,41 @@ TEST(Folding, EveryDomainAndCommentRuns) {
                                            "3-4 region", "5-6 region", "9-10 region"}));
 }
 
+// The outline as "NAME@line" with children in brackets.
+std::string outline(const json& symbols) {
+  std::string out;
+  for (const json& sym : symbols) {
+    if (!out.empty()) out += " ";
+    out += sym["name"].get<std::string>() + "@" +
+           std::to_string(sym["selectionRange"]["start"]["line"].get<int>());
+    if (sym.contains("children")) out += " [" + outline(sym["children"]) + "]";
+  }
+  return out;
+}
+
+TEST(DocumentSymbols, BlocksByTheirFullSpelling) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* want;
+  };
+  for (const Case& c : {
+           Case{"a loop", "WHILE SUCCESS\r\n    CLEAR\r\nENDWHILE\r\n", "WHILE@0"},
+           Case{"written short", "WHIL SUCCESS\r\nENDW\r\n", "WHILE@0"},
+           Case{"written in lower case", "while success\r\nendwhile\r\n", "WHILE@0"},
+           Case{"a switch and its case", "SWITCH N1\r\nCASE 1\r\nENDCASE\r\nENDSWITCH\r\n",
+                "SWITCH@0 [CASE@1]"},
+           Case{"nested, a label inside", "DO\r\nTOP:\r\nIF SUCCESS\r\nENDIF\r\nUNTIL SUCCESS\r\n",
+                "DO@0 [TOP@1 IF@2]"},
+           Case{"left open", "WHILE SUCCESS\r\nCLEAR\r\n", "WHILE@0"},
+       }) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.open(c.text);
+    EXPECT_EQ(outline(s.result("textDocument/documentSymbol", s.doc())), c.want);
+  }
+}
+
 TEST(WorkspaceSymbols, LabelsOfEveryOpenDocument) {
   Session s;
   s.open("START:\r\nLOGIN:\r\n", "file:///a/A.CMD");
