@@ -472,6 +472,13 @@ TEST(CodeActions, SureFixesDisablingAndFormatting) {
                "MESSAGE \"hi\"\r\n"},
           Case{"a misspelt indented statement", "DO\r\n    HANUP\r\nUNTIL SUCCESS\r\n", "TQ101", 1,
                "Did you mean HANGUP?", "DO\r\n    HANGUP\r\nUNTIL SUCCESS\r\n"},
+          Case{"a misspelt SET option", "SET ALRM ON\r\n", "TQ101", 0, "Did you mean ALARM?",
+               "SET ALARM ON\r\n"},
+          Case{"a misspelt SET option in lower case, indented",
+               "IF SUCCESS\r\n  set  alrm on\r\nENDIF\r\n", "TQ101", 1, "Did you mean alarm?",
+               "IF SUCCESS\r\n  set  alarm on\r\nENDIF\r\n"},
+          Case{"a misspelt statement in lower case", "mesage \"hi\"\r\n", "TQ101", 0,
+               "Did you mean message?", "message \"hi\"\r\n"},
           Case{
               "a closer before the next statement at the opener's depth",
               "IF SUCCESS\r\n    CLEAR\r\n    DO\r\n        CLEAR\r\n    UNTIL SUCCESS\r\nQUIT\r\n",
@@ -527,6 +534,49 @@ TEST(CodeActions, SureFixesDisablingAndFormatting) {
   std::vector<std::string> titles;
   for (const json& a : actions) titles.push_back(a["title"]);
   EXPECT_EQ(titles, (std::vector<std::string>{"Disable TQ101 for this line", "Format document"}));
+}
+
+// The quick fix of a checker's own TQ101 finding names the spelling its message names.
+TEST(CodeActions, MisspeltWordFixSaysWhatTheMessageSays) {
+  struct Case {
+    const char* text;
+    const char* spelling;  // "" for no fix
+  };
+  for (const Case& c : {
+           Case{"MESAGE \"hi\"\r\n", "MESSAGE"}, Case{"SET ALRM ON\r\n", "ALARM"},
+           Case{"set alrm on\r\n", "alarm"},
+           Case{"MESSAGE \"hi\" world\r\n", ""},  // a known keyword: the fault is elsewhere
+           Case{"SET ALARM MAYBE\r\n", ""},       // a known option
+       }) {
+    SCOPED_TRACE(c.text);
+    Session s;
+    s.open(c.text);
+    json diagnostic;
+    for (const json& p : s.published()) {
+      for (const json& d : p["diagnostics"]) {
+        if (d["code"] == "TQ101") diagnostic = d;
+      }
+    }
+    ASSERT_TRUE(diagnostic.is_object());
+    const json actions = s.result(
+        "textDocument/codeAction",
+        with(s.doc(), {{"range", diagnostic["range"]},
+                       {"context", {{"diagnostics", {diagnostic}}, {"only", {"quickfix"}}}}}));
+    std::string fixes;
+    for (const json& a : actions) {
+      const std::string title = a["title"];
+      if (title.starts_with("Did you mean ")) fixes += title;
+    }
+    const std::string message = diagnostic["message"];
+    if (*c.spelling == '\0') {
+      EXPECT_EQ(fixes, "");
+      EXPECT_EQ(message.find("did you mean"), std::string::npos) << message;
+      continue;
+    }
+    EXPECT_EQ(fixes, "Did you mean " + std::string(c.spelling) + "?");
+    EXPECT_NE(message.find("did you mean " + std::string(c.spelling) + "?"), std::string::npos)
+        << message;
+  }
 }
 
 TEST(Formatting, WholeDocumentAndRange) {
