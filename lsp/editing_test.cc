@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lsp/checker_link.h"
+#include "lsp/line_tokens.h"
 #include "lsp/protocol.h"
 #include "lsp/server.h"
 #include "lsp/snippet.h"
@@ -439,12 +440,13 @@ TEST(SemanticTokens, EveryKindFullAndByRange) {
       "IF N1 GE 3 AND V7 EQ 1\r\nGOTO LOOP\r\nFOO BAR \"s\"\r\n");
   const std::vector<std::string> full =
       decoded(s.result("textDocument/semanticTokens/full", s.doc())["data"]);
-  // Types: 0 keyword 1 property 2 label 3 variable 4 string 5 number 6 operator 7 comment;
+  // Types: 0 keyword 1 property 2 label 3 variable 4 string 5 number 6 operator 7 comment
+  // 8 enumMember;
   // modifiers: 1 declaration 2 modification 4 numeric 8 string 16 dynamic.
   EXPECT_EQ(full, (std::vector<std::string>{
                       "0:0:3 7 0",   "1:0:4 2 1",                                             //
                       "2:0:2 3 6",   "2:3:1 6 0",  "2:5:4 5 0",  "2:10:1 6 0", "2:12:1 5 0",  //
-                      "3:0:3 0 0",   "3:4:5 1 0",  "3:13:4 7 0",                              //
+                      "3:0:3 0 0",   "3:4:5 1 0",  "3:10:2 8 0", "3:13:4 7 0",                //
                       "4:0:7 0 0",   "4:8:6 4 0",  "4:15:1 6 0", "4:17:2 3 8",                //
                       "5:0:2 0 0",   "5:3:2 3 4",  "5:6:2 6 0",  "5:9:1 5 0",  "5:11:3 6 0",
                       "5:15:2 3 16", "5:18:2 6 0", "5:21:1 5 0",  //
@@ -455,6 +457,60 @@ TEST(SemanticTokens, EveryKindFullAndByRange) {
                                               {{"start", {{"line", 6}, {"character", 0}}},
                                                {"end", {{"line", 6}, {"character", 9}}}}}}));
   EXPECT_EQ(decoded(range["data"]), (std::vector<std::string>{"6:0:4 0 0", "6:5:4 2 0"}));
+}
+
+// Status words, colour names and ON/OFF in operands are operand keywords (type 8);
+// a variable, an operator word, a label, a string or a line that does not parse is not.
+TEST(SemanticTokens, OperandKeywords) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* want;  // the type-8 pieces as "line:column:length", blank-separated
+  };
+  for (const Case& c : {
+           Case{"an option's value", "SET ALARM OFF\r\n", "0:10:3"},
+           Case{"in lower case", "set alarm on\r\n", "0:10:2"},
+           Case{"a status word in full", "IF SUCCESS\r\nENDIF\r\n", "0:3:7"},
+           Case{"a status word written short", "WHILE FAIL\r\nENDWHILE\r\n", "0:6:4"},
+           Case{"NOT is an operator, FOUND a status word", "IF NOT FOUND\r\nENDIF\r\n", "0:7:5"},
+           Case{"colours in brackets", "COLOR (BLACK,LTMAGENTA)\r\n", "0:7:5 0:13:9"},
+           Case{"a three-letter colour", "COLOR (RED)\r\n", "0:7:3"},
+           Case{"a comparison has none", "IF N1 EQ 2 AND S1 NE \"ON\"\r\nENDIF\r\n", ""},
+           Case{"a label named like a status word", "SUCCESS:\r\nGOTO SUCCESS\r\n", ""},
+           Case{"a line that does not parse", "FOO BLACK ON\r\n", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.open(c.text);
+    std::string got;
+    for (const std::string& t :
+         decoded(s.result("textDocument/semanticTokens/full", s.doc())["data"])) {
+      if (!t.ends_with(" 8 0")) continue;
+      got += (got.empty() ? "" : " ") + t.substr(0, t.size() - 4);
+    }
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+// The writer's rule: the table's names (and the colour names) at the word's start,
+// case folded; short names and names the table ends with a blank only whole.
+TEST(SemanticTokens, WhichWordsAreOperandKeywords) {
+  struct Case {
+    const char* word;
+    bool want;
+  };
+  for (const Case& c : {
+           Case{"ON", true},        Case{"on", true},        Case{"OFF", true},
+           Case{"ONCE", false},     Case{"OF", false},       Case{"BLACK", true},
+           Case{"Blac", true},      Case{"BLA", false},      Case{"RED", true},
+           Case{"REDDISH", true},   Case{"LTMAGENTA", true}, Case{"SUCCESS", true},
+           Case{"FAILURE", true},   Case{"EOF", true},       Case{"EOFS", false},
+           Case{"CONNECTED", true}, Case{"LOOP", false},     Case{"", false},
+           Case{"X", false},
+       }) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(is_operand_keyword(c.word), c.want);
+  }
 }
 
 TEST(CodeActions, SureFixesDisablingAndFormatting) {
