@@ -1,7 +1,7 @@
 // Code actions: the quick fixes of findings that have one sure fix (a misspelt
-// statement, a domain left open, LF line ends), silencing a finding on its line, and
-// formatting the document.
-#include <cctype>
+// statement or SET option, a domain left open, LF line ends), silencing a finding on
+// its line, and formatting the document.
+#include <optional>
 
 #include "checker/suggest.h"
 #include "grammar/statements.h"
@@ -63,24 +63,15 @@ size_t indent_of(std::string_view line) {
   return i;
 }
 
-// A misspelt statement keyword: the line's first word replaced by the one spelling
-// nearest it, when the line then reads as a statement.
-void misspelt_statement(Actions& a, uint32_t line_no, const json& diagnostic) {
+// A misspelt statement keyword, or SET option after SET: the word replaced by the one
+// spelling nearest it, the same word and spelling taviq-check's "did you mean" names.
+void misspelt_word(Actions& a, uint32_t line_no, const json& diagnostic) {
   const std::string_view line = a.line(line_no);
-  const size_t begin = indent_of(line);
-  size_t end = begin;
-  while (end < line.size() && std::isalpha(static_cast<unsigned char>(line[end]))) ++end;
-  if (end == begin || (end < line.size() && line[end] == ':')) return;  // no word, a label
-  const std::string_view word = line.substr(begin, end - begin);
-  const std::string_view spelling = checker::suggest_statement(word);
-  if (spelling.empty()) return;
-  std::string fixed(line);
-  fixed.replace(begin, end - begin, spelling);
-  const LineIndex index(fixed);
-  const Analysis again = analyse(fixed, index, a.doc_.cache);
-  if (again.lines.empty() || again.lines[0].code == kNoStatement) return;
-  a.add("Did you mean " + std::string(spelling) + "?", "quickfix",
-        json::array({a.edit(line_no, begin, end, std::string(spelling))}), &diagnostic, true);
+  const std::optional<checker::SpellingFix> fix = checker::suggest_spelling(line);
+  if (!fix || fix->start > line.size() || fix->length > line.size() - fix->start) return;
+  a.add("Did you mean " + fix->replacement + "?", "quickfix",
+        json::array({a.edit(line_no, fix->start, fix->start + fix->length, fix->replacement)}),
+        &diagnostic, true);
 }
 
 // The block of a domain left open that starts on the line, or null.
@@ -192,7 +183,7 @@ json code_action(Context& context, const json& params) {
       const std::string code = d["code"];
       const uint32_t line = position(d.at("range").at("start")).line;
       if (line >= doc.index->count()) continue;
-      if (code == "TQ101") misspelt_statement(actions, line, d);
+      if (code == "TQ101") misspelt_word(actions, line, d);
       if (code == "TQ304") missing_closer(actions, line, d);
       if (code == "TQ501") convert_line_ends(actions, d);
       if (code != "TQ501") disable_for_line(actions, line, code, d);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lsp/checker_link.h"
+#include "lsp/line_tokens.h"
 #include "lsp/protocol.h"
 #include "lsp/server.h"
 #include "lsp/snippet.h"
@@ -355,6 +356,41 @@ TEST(Folding, EveryDomainAndCommentRuns) {
                                            "3-4 region", "5-6 region", "9-10 region"}));
 }
 
+// The outline as "NAME@line" with children in brackets.
+std::string outline(const json& symbols) {
+  std::string out;
+  for (const json& sym : symbols) {
+    if (!out.empty()) out += " ";
+    out += sym["name"].get<std::string>() + "@" +
+           std::to_string(sym["selectionRange"]["start"]["line"].get<int>());
+    if (sym.contains("children")) out += " [" + outline(sym["children"]) + "]";
+  }
+  return out;
+}
+
+TEST(DocumentSymbols, BlocksByTheirFullSpelling) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* want;
+  };
+  for (const Case& c : {
+           Case{"a loop", "WHILE SUCCESS\r\n    CLEAR\r\nENDWHILE\r\n", "WHILE@0"},
+           Case{"written short", "WHIL SUCCESS\r\nENDW\r\n", "WHILE@0"},
+           Case{"written in lower case", "while success\r\nendwhile\r\n", "WHILE@0"},
+           Case{"a switch and its case", "SWITCH N1\r\nCASE 1\r\nENDCASE\r\nENDSWITCH\r\n",
+                "SWITCH@0 [CASE@1]"},
+           Case{"nested, a label inside", "DO\r\nTOP:\r\nIF SUCCESS\r\nENDIF\r\nUNTIL SUCCESS\r\n",
+                "DO@0 [TOP@1 IF@2]"},
+           Case{"left open", "WHILE SUCCESS\r\nCLEAR\r\n", "WHILE@0"},
+       }) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.open(c.text);
+    EXPECT_EQ(outline(s.result("textDocument/documentSymbol", s.doc())), c.want);
+  }
+}
+
 TEST(WorkspaceSymbols, LabelsOfEveryOpenDocument) {
   Session s;
   s.open("START:\r\nLOGIN:\r\n", "file:///a/A.CMD");
@@ -404,12 +440,13 @@ TEST(SemanticTokens, EveryKindFullAndByRange) {
       "IF N1 GE 3 AND V7 EQ 1\r\nGOTO LOOP\r\nFOO BAR \"s\"\r\n");
   const std::vector<std::string> full =
       decoded(s.result("textDocument/semanticTokens/full", s.doc())["data"]);
-  // Types: 0 keyword 1 property 2 label 3 variable 4 string 5 number 6 operator 7 comment;
+  // Types: 0 keyword 1 property 2 label 3 variable 4 string 5 number 6 operator 7 comment
+  // 8 enumMember;
   // modifiers: 1 declaration 2 modification 4 numeric 8 string 16 dynamic.
   EXPECT_EQ(full, (std::vector<std::string>{
                       "0:0:3 7 0",   "1:0:4 2 1",                                             //
                       "2:0:2 3 6",   "2:3:1 6 0",  "2:5:4 5 0",  "2:10:1 6 0", "2:12:1 5 0",  //
-                      "3:0:3 0 0",   "3:4:5 1 0",  "3:13:4 7 0",                              //
+                      "3:0:3 0 0",   "3:4:5 1 0",  "3:10:2 8 0", "3:13:4 7 0",                //
                       "4:0:7 0 0",   "4:8:6 4 0",  "4:15:1 6 0", "4:17:2 3 8",                //
                       "5:0:2 0 0",   "5:3:2 3 4",  "5:6:2 6 0",  "5:9:1 5 0",  "5:11:3 6 0",
                       "5:15:2 3 16", "5:18:2 6 0", "5:21:1 5 0",  //
@@ -420,6 +457,60 @@ TEST(SemanticTokens, EveryKindFullAndByRange) {
                                               {{"start", {{"line", 6}, {"character", 0}}},
                                                {"end", {{"line", 6}, {"character", 9}}}}}}));
   EXPECT_EQ(decoded(range["data"]), (std::vector<std::string>{"6:0:4 0 0", "6:5:4 2 0"}));
+}
+
+// Status words, colour names and ON/OFF in operands are operand keywords (type 8);
+// a variable, an operator word, a label, a string or a line that does not parse is not.
+TEST(SemanticTokens, OperandKeywords) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* want;  // the type-8 pieces as "line:column:length", blank-separated
+  };
+  for (const Case& c : {
+           Case{"an option's value", "SET ALARM OFF\r\n", "0:10:3"},
+           Case{"in lower case", "set alarm on\r\n", "0:10:2"},
+           Case{"a status word in full", "IF SUCCESS\r\nENDIF\r\n", "0:3:7"},
+           Case{"a status word written short", "WHILE FAIL\r\nENDWHILE\r\n", "0:6:4"},
+           Case{"NOT is an operator, FOUND a status word", "IF NOT FOUND\r\nENDIF\r\n", "0:7:5"},
+           Case{"colours in brackets", "COLOR (BLACK,LTMAGENTA)\r\n", "0:7:5 0:13:9"},
+           Case{"a three-letter colour", "COLOR (RED)\r\n", "0:7:3"},
+           Case{"a comparison has none", "IF N1 EQ 2 AND S1 NE \"ON\"\r\nENDIF\r\n", ""},
+           Case{"a label named like a status word", "SUCCESS:\r\nGOTO SUCCESS\r\n", ""},
+           Case{"a line that does not parse", "FOO BLACK ON\r\n", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.open(c.text);
+    std::string got;
+    for (const std::string& t :
+         decoded(s.result("textDocument/semanticTokens/full", s.doc())["data"])) {
+      if (!t.ends_with(" 8 0")) continue;
+      got += (got.empty() ? "" : " ") + t.substr(0, t.size() - 4);
+    }
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+// The writer's rule: the table's names (and the colour names) at the word's start,
+// case folded; short names and names the table ends with a blank only whole.
+TEST(SemanticTokens, WhichWordsAreOperandKeywords) {
+  struct Case {
+    const char* word;
+    bool want;
+  };
+  for (const Case& c : {
+           Case{"ON", true},        Case{"on", true},        Case{"OFF", true},
+           Case{"ONCE", false},     Case{"OF", false},       Case{"BLACK", true},
+           Case{"Blac", true},      Case{"BLA", false},      Case{"RED", true},
+           Case{"REDDISH", true},   Case{"LTMAGENTA", true}, Case{"SUCCESS", true},
+           Case{"FAILURE", true},   Case{"EOF", true},       Case{"EOFS", false},
+           Case{"CONNECTED", true}, Case{"LOOP", false},     Case{"", false},
+           Case{"X", false},
+       }) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(is_operand_keyword(c.word), c.want);
+  }
 }
 
 TEST(CodeActions, SureFixesDisablingAndFormatting) {
@@ -437,6 +528,13 @@ TEST(CodeActions, SureFixesDisablingAndFormatting) {
                "MESSAGE \"hi\"\r\n"},
           Case{"a misspelt indented statement", "DO\r\n    HANUP\r\nUNTIL SUCCESS\r\n", "TQ101", 1,
                "Did you mean HANGUP?", "DO\r\n    HANGUP\r\nUNTIL SUCCESS\r\n"},
+          Case{"a misspelt SET option", "SET ALRM ON\r\n", "TQ101", 0, "Did you mean ALARM?",
+               "SET ALARM ON\r\n"},
+          Case{"a misspelt SET option in lower case, indented",
+               "IF SUCCESS\r\n  set  alrm on\r\nENDIF\r\n", "TQ101", 1, "Did you mean alarm?",
+               "IF SUCCESS\r\n  set  alarm on\r\nENDIF\r\n"},
+          Case{"a misspelt statement in lower case", "mesage \"hi\"\r\n", "TQ101", 0,
+               "Did you mean message?", "message \"hi\"\r\n"},
           Case{
               "a closer before the next statement at the opener's depth",
               "IF SUCCESS\r\n    CLEAR\r\n    DO\r\n        CLEAR\r\n    UNTIL SUCCESS\r\nQUIT\r\n",
@@ -492,6 +590,49 @@ TEST(CodeActions, SureFixesDisablingAndFormatting) {
   std::vector<std::string> titles;
   for (const json& a : actions) titles.push_back(a["title"]);
   EXPECT_EQ(titles, (std::vector<std::string>{"Disable TQ101 for this line", "Format document"}));
+}
+
+// The quick fix of a checker's own TQ101 finding names the spelling its message names.
+TEST(CodeActions, MisspeltWordFixSaysWhatTheMessageSays) {
+  struct Case {
+    const char* text;
+    const char* spelling;  // "" for no fix
+  };
+  for (const Case& c : {
+           Case{"MESAGE \"hi\"\r\n", "MESSAGE"}, Case{"SET ALRM ON\r\n", "ALARM"},
+           Case{"set alrm on\r\n", "alarm"},
+           Case{"MESSAGE \"hi\" world\r\n", ""},  // a known keyword: the fault is elsewhere
+           Case{"SET ALARM MAYBE\r\n", ""},       // a known option
+       }) {
+    SCOPED_TRACE(c.text);
+    Session s;
+    s.open(c.text);
+    json diagnostic;
+    for (const json& p : s.published()) {
+      for (const json& d : p["diagnostics"]) {
+        if (d["code"] == "TQ101") diagnostic = d;
+      }
+    }
+    ASSERT_TRUE(diagnostic.is_object());
+    const json actions = s.result(
+        "textDocument/codeAction",
+        with(s.doc(), {{"range", diagnostic["range"]},
+                       {"context", {{"diagnostics", {diagnostic}}, {"only", {"quickfix"}}}}}));
+    std::string fixes;
+    for (const json& a : actions) {
+      const std::string title = a["title"];
+      if (title.starts_with("Did you mean ")) fixes += title;
+    }
+    const std::string message = diagnostic["message"];
+    if (*c.spelling == '\0') {
+      EXPECT_EQ(fixes, "");
+      EXPECT_EQ(message.find("did you mean"), std::string::npos) << message;
+      continue;
+    }
+    EXPECT_EQ(fixes, "Did you mean " + std::string(c.spelling) + "?");
+    EXPECT_NE(message.find("did you mean " + std::string(c.spelling) + "?"), std::string::npos)
+        << message;
+  }
 }
 
 TEST(Formatting, WholeDocumentAndRange) {

@@ -3,9 +3,13 @@
 #include "lsp/line_tokens.h"
 
 #include <cctype>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "compiler/writer_tables.h"
 #include "grammar/statements.h"
+#include "lsp/colour_names.h"  // generated from grammar/script.gram
 
 namespace lsp {
 
@@ -33,6 +37,19 @@ bool is_operator_word(std::string_view word) {
     if (w == std::string_view(up, word.size())) return true;
   }
   return false;
+}
+
+// Whether the word begins with `name`, case folded (and is no longer, when `whole`).
+bool names_word(std::string_view name, bool whole, std::string_view word) {
+  if (name.empty() || word.size() < name.size()) return false;
+  if (whole && word.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(word[i])) !=
+        std::toupper(static_cast<unsigned char>(name[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Whether operand slot `slot` (0 first, split by commas) of the statement is a
@@ -64,6 +81,26 @@ size_t next_word(std::string_view line, size_t i, size_t* begin) {
 }
 
 }  // namespace
+
+bool is_operand_keyword(std::string_view word) {
+  for (const char* colour : kColourNames) {
+    if (names_word(colour, false, word)) return true;
+  }
+  // The table: a count byte, then that many characters, name after name.
+  const std::span<const uint8_t> table = kOperandKeywordTable;
+  size_t at = 0;
+  while (at < table.size()) {
+    const size_t size = table[at];
+    const size_t name = at + 1;
+    if (size > table.size() - name) return false;  // a cut-off entry ends the walk
+    at = name + size;
+    std::string_view text(reinterpret_cast<const char*>(table.data() + name), size);
+    const bool blank = !text.empty() && text.back() == ' ';
+    if (blank) text.remove_suffix(1);
+    if (names_word(text, blank || text.size() < 4, word)) return true;
+  }
+  return false;
+}
 
 char variable_letter(VariableKind kind) {
   switch (kind) {
@@ -181,6 +218,9 @@ std::vector<LineToken> line_tokens(std::string_view line, uint32_t line_no,
         out.push_back(t);
       } else if (is_operator_word(word) && facts.code != kLabelLine) {
         out.push_back({TokenKind::kOperator, i, end});
+      } else if (facts.code != kNoStatement && facts.code != kLabelLine &&
+                 is_operand_keyword(word)) {
+        out.push_back({TokenKind::kValue, i, end});
       }
       i = end;
       continue;

@@ -1,6 +1,7 @@
 // The pieces of one script line as the editor colours and searches them: the
-// statement keyword, SET's option, labels, variables by kind, strings, numbers,
-// operators and comments, cut from the line's text once its statement is known.
+// statement keyword, SET's option, labels, variables by kind, operand keywords (status
+// words, colour names, ON/OFF), strings, numbers, operators and comments, cut from the
+// line's text once its statement is known.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,7 @@ enum class TokenKind : uint8_t {
   kNumber,
   kOperator,
   kComment,
+  kValue,  // an operand keyword: SUCCESS, BLACK, ON
 };
 
 enum class VariableKind : uint8_t { kNumeric, kString, kDynamic };
@@ -39,6 +41,12 @@ struct LineToken {
 // did not parse gives its strings, numbers and comment only.
 [[nodiscard]] std::vector<LineToken> line_tokens(std::string_view line, uint32_t line_no,
                                                  const Analysis& analysis);
+
+// Whether the word is an operand keyword: a grammar colour name begins it (colours
+// take any longer spelling, REDDISH), or a name of the writer's operand-keyword table
+// does, case folded; a table name of fewer than four characters, or one the table ends
+// with a blank, must be the whole word (ON, not ONCE).
+[[nodiscard]] bool is_operand_keyword(std::string_view word);
 
 // The variable named by the piece ("N12"), upper case.
 [[nodiscard]] char variable_letter(VariableKind kind);

@@ -80,7 +80,7 @@ constexpr std::array kMethods = {
     Method{"textDocument/semanticTokens/full", semantic_tokens_full, kRequest,
            R"({"semanticTokensProvider": {"legend": {
                  "tokenTypes": ["keyword", "property", "label", "variable", "string", "number",
-                                "operator", "comment"],
+                                "operator", "comment", "enumMember"],
                  "tokenModifiers": ["declaration", "modification", "numeric", "string",
                                     "dynamic"]},
                "full": true}})"},

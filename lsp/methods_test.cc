@@ -45,9 +45,9 @@ TEST(MethodTable, InitializeOffersWhatTheTableServes) {
             R"("semanticTokensProvider":{"full":true,"legend":{"tokenModifiers":)"
             R"(["declaration","modification","numeric","string","dynamic"],"tokenTypes":)"
             R"(["keyword","property","label","variable","string","number","operator",)"
-            R"("comment"]},"range":true},"signatureHelpProvider":{"triggerCharacters":)"
-            R"([" ",","]},"textDocumentSync":{"change":2,"openClose":true,"save":)"
-            R"({"includeText":false}},"workspaceSymbolProvider":true},)"
+            R"("comment","enumMember"]},"range":true},"signatureHelpProvider":)"
+            R"({"triggerCharacters":[" ",","]},"textDocumentSync":{"change":2,)"
+            R"("openClose":true,"save":{"includeText":false}},"workspaceSymbolProvider":true},)"
             R"("serverInfo":{"name":"taviq-check"}}})");
 }
 

@@ -1,5 +1,7 @@
 // Semantic tokens, full and for a range: each line's pieces (line_tokens.h) in the
 // protocol's relative encoding, their types and modifiers as the legend lists them.
+#include <iterator>
+
 #include "lsp/context.h"
 #include "lsp/line_tokens.h"
 #include "lsp/protocol.h"
@@ -12,8 +14,10 @@ namespace {
 
 // Positions in the legend the initialize answer gives (methods.cc): token types
 // keyword, property (a SET option), label, variable, string, number, operator,
-// comment; modifiers declaration, modification, numeric, string, dynamic.
-constexpr uint32_t kTypeOf[] = {0, 1, 2, 3, 4, 5, 6, 7};  // by TokenKind
+// comment, enumMember (an operand keyword); modifiers declaration, modification,
+// numeric, string, dynamic.
+constexpr uint32_t kTypeOf[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};  // by TokenKind
+static_assert(std::size(kTypeOf) == static_cast<size_t>(TokenKind::kValue) + 1);
 constexpr uint32_t kDeclaration = 1u << 0;
 constexpr uint32_t kModification = 1u << 1;
 constexpr uint32_t kNumeric = 1u << 2;

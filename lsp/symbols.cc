@@ -1,5 +1,6 @@
-// Document symbols: the control-structure blocks as a tree, each label inside the
-// innermost block that holds its line.
+// Document symbols: the control-structure blocks as a tree, each named by its opener's
+// full spelling (WHILE, SWITCH), each label inside the innermost block that holds its
+// line.
 #include "lsp/context.h"
 #include "lsp/protocol.h"
 #include "lsp/words.h"
@@ -47,8 +48,8 @@ class SymbolBuilder {
 
   json block(const Block& b) {
     const auto it = facts_.statements.find(b.code);
-    const std::string keyword =
-        it == facts_.statements.end() ? std::to_string(b.code) : it->second.keyword;
+    const std::string name =
+        it == facts_.statements.end() ? std::to_string(b.code) : it->second.spelling;
     const std::string_view open = index_.line(text_, b.open_line);
     size_t begin = 0;
     while (begin < open.size() && (open[begin] == ' ' || open[begin] == '\t')) ++begin;
@@ -58,7 +59,7 @@ class SymbolBuilder {
         {"start", position_json({b.open_line, 0})},
         {"end",
          position_json({b.close_line, utf16_column(index_.line(text_, b.close_line), SIZE_MAX)})}};
-    json symbol = {{"name", keyword},
+    json symbol = {{"name", name},
                    {"detail", b.closed ? "lines " + std::to_string(b.open_line + 1) + "-" +
                                              std::to_string(b.close_line + 1)
                                        : "not closed"},

@@ -75,11 +75,11 @@ local actions = request("textDocument/codeAction", {
 }) or {}
 local fix
 for _, a in ipairs(actions) do
-  if a.title == "Did you mean MESSAGE?" then fix = a end
+  if a.title == "Did you mean message?" then fix = a end
 end
-check(fix ~= nil, "the quick fix \"Did you mean MESSAGE?\" is offered")
+check(fix ~= nil, "the quick fix \"Did you mean message?\" is offered")
 if fix then vim.lsp.util.apply_workspace_edit(fix.edit, "utf-16") end
-check(lines()[6] == "MESSAGE \"hi\"", "the quick fix applied: " .. tostring(lines()[6]))
+check(lines()[6] == "message \"hi\"", "the quick fix applied: " .. tostring(lines()[6]))
 
 -- Format the document.
 local edits = request("textDocument/formatting", { options = { tabSize = 8, insertSpaces = true } })
