@@ -11,10 +11,20 @@ build=${1:-build}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 status=0
+# The memory-bound tests of taviq-check measure a run's peak memory on tens of
+# megabytes of script: under valgrind that figure is valgrind's and the run takes
+# minutes, so they run in the normal and sanitizer builds only.
+filter_of() {
+  case "$1" in
+    taviq_check_tests) echo "--gtest_filter=-BigScript.*:EndlessInput.*" ;;
+  esac
+}
 for binary in golden_tests compiler_tests checker_tests taviq_check_tests; do
+  # shellcheck disable=SC2046
   if ! valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
       --errors-for-leak-kinds=definite --trace-children=yes \
-      --log-file="$logs/$binary.%p.log" "$build/bin/$binary" >"$logs/$binary.out" 2>&1; then
+      --log-file="$logs/$binary.%p.log" "$build/bin/$binary" $(filter_of "$binary") \
+      >"$logs/$binary.out" 2>&1; then
     cat "$logs/$binary.out"
     status=1
   fi
