@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "checker/uri.h"
+
 #ifndef TAVIQ_INSTALL_FULL_DOCDIR
 #error "TAVIQ_INSTALL_FULL_DOCDIR names the installed docs folder"
 #endif
@@ -25,22 +27,7 @@ std::string explanation_anchor(const CodeInfo& info) {
 }
 
 std::string explanation_uri(const CodeInfo& info) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  for (const char byte : codes_page()) {
-    const auto ch = static_cast<unsigned char>(byte);
-    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                       (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == '_' ||
-                       ch == '~' || ch == '/';
-    if (plain) {
-      uri += static_cast<char>(ch);
-    } else {
-      uri += '%';
-      uri += kHex[ch >> 4];
-      uri += kHex[ch & 15];
-    }
-  }
-  return uri + "#" + explanation_anchor(info);
+  return "file://" + percent_encoded(codes_page()) + "#" + explanation_anchor(info);
 }
 
 }  // namespace checker

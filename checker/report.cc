@@ -9,6 +9,7 @@
 #include "checker/explanation_link.h"
 #include "checker/report_parts.h"
 #include "checker/source_reader.h"
+#include "checker/uri.h"
 
 namespace checker {
 
@@ -119,22 +120,7 @@ std::string gcc_file_name(std::string_view name) {
 }
 
 std::string path_uri(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = !path.empty() && path.front() == '/' ? "file://" : "";
-  for (const char byte : path) {
-    const auto ch = static_cast<unsigned char>(byte);
-    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                       (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == '_' ||
-                       ch == '~' || ch == '/';
-    if (plain) {
-      uri += static_cast<char>(ch);
-    } else {
-      uri += '%';
-      uri += kHex[ch >> 4];
-      uri += kHex[ch & 15];
-    }
-  }
-  return uri;
+  return (!path.empty() && path.front() == '/' ? "file://" : "") + percent_encoded(path);
 }
 
 bool is_utf8(std::string_view text) {
