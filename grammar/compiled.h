@@ -83,6 +83,40 @@ inline bool number(Parse& p) {
   return run_number(p);
 }
 
+// TEXT: the characters up to a delimiter or the end of the text, at most kMaxTextToken
+// of them, a backquote taking the character after it (not the NUL), copied as run_text
+// copies them. `stops` holds the delimiters, the NUL and the backquote. When the token
+// does not fit, run_text writes it again from the start, with the overflow where it
+// meets it.
+inline bool text(Parse& p, const CharSet& stops, std::size_t at) {
+  TvectWriter& t = p.tvect;
+  const std::size_t room = t.count < t.capacity ? std::size_t{t.capacity} - t.count : 0u;
+  if (room < 2) return run_text(p, at);
+  uint8_t* const out = t.bytes + t.count + 2;
+  const auto char_at = [&p](uint16_t index) -> uint8_t {
+    return index < p.text_length ? p.text[index] : 0;
+  };
+  uint16_t position = p.position;
+  std::size_t copied = 0;
+  while (copied < kMaxTextToken) {
+    uint8_t ch = char_at(position);
+    if (in_set(stops, ch)) {
+      if (ch != '`') break;  // the NUL or a delimiter
+      ch = char_at(++position);
+      if (ch == 0) break;
+    }
+    if (2 + copied >= room) return run_text(p, at);
+    out[copied++] = ch;
+    ++position;
+  }
+  if (t.count == 0) note_first_byte(p);
+  out[-2] = static_cast<uint8_t>(Token::TEXT);
+  out[-1] = static_cast<uint8_t>(copied);
+  t.count = static_cast<uint16_t>(t.count + 2 + copied);
+  p.position = position;
+  return true;
+}
+
 // Undoes an activation: where it started.
 inline bool fail(Parse& p, uint16_t position, uint16_t count) {
   p.position = position;

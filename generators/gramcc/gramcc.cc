@@ -537,8 +537,17 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
     case Op::NUMBER:
       c += "  if (!compiled::number(p)) goto " + target(k, at) + ";\n";
       return true;
-    case Op::TEXT:
-      c += "  if (!run_text(p, " + std::to_string(at) + ")) goto " + target(k, at) + ";\n";
+    case Op::TEXT: {
+      // The characters that stop the copy or need a second look: the delimiters, the
+      // NUL and the backquote.
+      CharSet stops{};
+      const auto add = [&stops](uint8_t ch) { stops[ch >> 6] |= uint64_t{1} << (ch & 63); };
+      add(0);
+      add('`');
+      for (std::size_t i = 0; i < t_[at + 1]; ++i) add(t_[at + 2 + i]);
+      c += "  if (!compiled::text(p, " + set_name(stops) + ", " + std::to_string(at) + ")) goto " +
+           target(k, at) + ";\n";
+    }
       return true;
     case Op::NAME:
       c += "  if (!run_name(p, " + std::to_string(at) + ", " + std::to_string(e.size) + ")) goto " +
