@@ -11,6 +11,7 @@
 #include "lsp/protocol.h"
 #include "lsp/server.h"
 #include "lsp/snippet.h"
+#include "lsp/test_session.h"
 #include "lsp/text.h"
 
 namespace lsp {
@@ -20,55 +21,26 @@ using nlohmann::json;
 
 constexpr const char* kUri = "file:///tmp/T.CMD";
 
-class Session {
+class Session : public TestSession {
  public:
-  explicit Session(bool snippets = false)
-      : server_(check_with_taviq, language_facts(),
-                [this](std::string body) { sent_.push_back(json::parse(body)); }) {
+  explicit Session(bool snippets = false) : TestSession(check_with_taviq, language_facts()) {
     json caps = json::object();
     if (snippets)
       caps = {{"textDocument", {{"completion", {{"completionItem", {{"snippetSupport", true}}}}}}}};
     request("initialize", {{"capabilities", caps}});
     notify("initialized", json::object());
   }
-  json request(const std::string& method, json params) {
-    const int id = next_id_++;
-    server_.handle(
-        json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
-    server_.idle();
-    for (auto it = sent_.rbegin(); it != sent_.rend(); ++it) {
-      if (it->contains("id") && (*it)["id"] == id) return *it;
-    }
-    return nullptr;
-  }
   json result(const std::string& method, json params) { return request(method, params)["result"]; }
-  void notify(const std::string& method, json params) {
-    server_.handle(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump());
-    server_.idle();
-  }
   void open(const std::string& text, const char* uri = kUri) {
     notify("textDocument/didOpen",
            {{"textDocument",
              {{"uri", uri}, {"languageId", "taviq"}, {"version", 1}, {"text", text}}}});
-  }
-  std::vector<json> published() {
-    std::vector<json> out;
-    for (; seen_ < sent_.size(); ++seen_) {
-      if (sent_[seen_].value("method", "") == "textDocument/publishDiagnostics")
-        out.push_back(sent_[seen_]["params"]);
-    }
-    return out;
   }
   static json doc() { return {{"textDocument", {{"uri", kUri}}}}; }
   static json at(uint32_t line, uint32_t character) {
     return {{"textDocument", {{"uri", kUri}}},
             {"position", {{"line", line}, {"character", character}}}};
   }
-
-  Server server_;
-  std::vector<json> sent_;
-  size_t seen_ = 0;
-  int next_id_ = 1;
 };
 
 json with(json a, const json& b) {

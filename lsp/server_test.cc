@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "lsp/framing.h"
+#include "lsp/test_session.h"
 
 namespace lsp {
 namespace {
@@ -48,27 +49,10 @@ std::vector<Finding> fake_check(std::string_view text, checker::ParseCache&) {
   return out;
 }
 
-class Session {
+class Session : public TestSession {
  public:
-  Session()
-      : server_(fake_check, test_facts(),
-                [this](std::string body) { sent_.push_back(json::parse(body)); }) {}
+  Session() : TestSession(fake_check, test_facts()) {}
 
-  // Sends a request and gives its response (the last message with its id).
-  json request(const std::string& method, json params) {
-    const int id = next_id_++;
-    server_.handle(
-        json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
-    server_.idle();
-    for (auto it = sent_.rbegin(); it != sent_.rend(); ++it) {
-      if (it->contains("id") && (*it)["id"] == id) return *it;
-    }
-    return nullptr;
-  }
-  void notify(const std::string& method, json params) {
-    server_.handle(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump());
-    server_.idle();
-  }
   void start() {
     ASSERT_TRUE(request("initialize", {{"capabilities", json::object()}}).contains("result"));
     notify("initialized", json::object());
@@ -78,25 +62,12 @@ class Session {
            {{"textDocument",
              {{"uri", kUri}, {"languageId", "taviq"}, {"version", version}, {"text", text}}}});
   }
-  // The diagnostics notifications sent since the last call.
-  std::vector<json> published() {
-    std::vector<json> out;
-    for (; seen_ < sent_.size(); ++seen_) {
-      if (sent_[seen_].value("method", "") == "textDocument/publishDiagnostics")
-        out.push_back(sent_[seen_]["params"]);
-    }
-    return out;
-  }
   json at(uint32_t line, uint32_t character) const {
     return {{"textDocument", {{"uri", kUri}}},
             {"position", {{"line", line}, {"character", character}}}};
   }
 
   static constexpr const char* kUri = "file:///tmp/T.CMD";
-  Server server_;
-  std::vector<json> sent_;
-  size_t seen_ = 0;
-  int next_id_ = 1;
 };
 
 json merged(json a, const json& b) {
