@@ -615,16 +615,15 @@ bool laid_out_already(const LineText& line, uint16_t from, const Meaning& m, Key
   }
 }
 
-// Indents the body by up to `indent` blanks, fewer where the line would pass the limit.
-// False when the body alone passes it.
-bool indent_into(const LineWriter& body, unsigned indent, FormattedLine* out) {
+// Indents the body by up to `indent` blanks into `to`, fewer where the line would pass
+// the limit. False when the body alone passes it.
+bool indent_into(const LineWriter& body, unsigned indent, uint8_t* to, uint16_t* length) {
   if (body.full()) return false;
   const unsigned room = kMaxLineChars - body.length();
   const unsigned blanks = body.length() == 0 ? 0 : std::min(indent, room);
-  std::fill_n(out->text.begin(), blanks, kBlank);
-  std::copy_n(body.data(), body.length(), out->text.begin() + blanks);
-  out->length = static_cast<uint16_t>(blanks + body.length());
-  out->blank = out->length == 0;
+  std::memset(to, kBlank, blanks);
+  std::memcpy(to + blanks, body.data(), body.length());
+  *length = static_cast<uint16_t>(blanks + body.length());
   return true;
 }
 
@@ -642,24 +641,17 @@ void depths(uint16_t code, uint16_t depth, uint16_t* at, uint16_t* after) {
 
 }  // namespace
 
-void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uint16_t* depth,
-                 FormattedLine* out) {
-  out->length = 0;
-  out->blank = false;
+LineOutcome format_line_to(std::span<const uint8_t> raw, const FormatOptions& options,
+                           uint16_t* depth, uint8_t* to, uint16_t* length) {
+  *length = 0;
   static LineText line;
   static Meaning original;
   static Meaning candidate;
   static LineText laid;
   static CutLine cut;
-  if (!read_as_taviq(raw, &line)) {
-    out->outcome = LineOutcome::kTooLong;
-    return;
-  }
+  if (!read_as_taviq(raw, &line)) return LineOutcome::kTooLong;
   parse_meaning(line, &original);
-  if (!original.parsed) {
-    out->outcome = LineOutcome::kSyntaxError;
-    return;
-  }
+  if (!original.parsed) return LineOutcome::kSyntaxError;
   const uint16_t code = head_code(original);
   uint16_t at = 0;
   depths(code, *depth, &at, depth);
@@ -670,10 +662,7 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
   if (code != kCommentCode && laid_out_already(line, from, original, options.keywords)) {
     LineWriter body(written);
     body.put(written.data(), written.size());
-    if (indent_into(body, indent, out)) {
-      out->outcome = LineOutcome::kFormatted;
-      return;
-    }
+    if (indent_into(body, indent, to, length)) return LineOutcome::kFormatted;
   }
   if (code != kCommentCode) cut.count = cut_items(line, from, &cut.items, &cut.comment_at);
 
@@ -688,13 +677,13 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
     } else {
       lay_out_code(line, cut, original, options, layout, &body, &folded);
     }
-    if (!indent_into(body, indent, out)) continue;
+    if (!indent_into(body, indent, to, length)) continue;
     // Blanks before the text change nothing: the same text needs no second proof.
     if (!body.as_written()) {
       if (!original.stripped) strip_meaning(line, &original);
-      std::copy_n(out->text.begin(), out->length, laid.bytes.begin());
-      laid.bytes[out->length] = 0;
-      laid.length = out->length;
+      std::copy_n(to, *length, laid.bytes.begin());
+      laid.bytes[*length] = 0;
+      laid.length = *length;
       parse_meaning(laid, &candidate);
       strip_meaning(laid, &candidate);
       if (!same_meaning(original, candidate, folded)) {
@@ -702,11 +691,16 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
         continue;
       }
     }
-    out->outcome = LineOutcome::kFormatted;
-    return;
+    return LineOutcome::kFormatted;
   }
-  out->length = 0;
-  out->outcome = LineOutcome::kKeptAsWritten;
+  *length = 0;
+  return LineOutcome::kKeptAsWritten;
+}
+
+void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uint16_t* depth,
+                 FormattedLine* out) {
+  out->outcome = format_line_to(raw, options, depth, out->text.data(), &out->length);
+  out->blank = out->outcome == LineOutcome::kFormatted && out->length == 0;
 }
 
 }  // namespace formatter

@@ -43,4 +43,10 @@ struct FormattedLine {
 void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uint16_t* depth,
                  FormattedLine* out);
 
+// format_line writing the new line straight to `to`, which has room for kMaxLineChars:
+// *length is its length where the outcome is kFormatted, and nothing is promised of
+// `to` otherwise. A whole script is laid out so into its output blocks.
+LineOutcome format_line_to(std::span<const uint8_t> raw, const FormatOptions& options,
+                           uint16_t* depth, uint8_t* to, uint16_t* length);
+
 }  // namespace formatter

@@ -74,6 +74,17 @@ class BlockWriter {
     block_[fill_++] = kCr;
     block_[fill_++] = kLf;
   }
+  // Room for a line of kMaxLineChars and its CR LF, flushing first if there is not.
+  uint8_t* room_for_line() {
+    if (block_.size() - fill_ < kMaxLineChars + 2u) flush();
+    return block_.data() + fill_;
+  }
+  // The line of `length` put at room_for_line() is kept, with its CR LF.
+  void keep_line(uint16_t length) {
+    fill_ += length;
+    block_[fill_++] = kCr;
+    block_[fill_++] = kLf;
+  }
   void flush() {
     if (fill_ > 0) sink_.put(std::span<const uint8_t>(block_.data(), fill_));
     fill_ = 0;
@@ -92,7 +103,6 @@ void format_script(std::span<const uint8_t> text, const FormatOptions& options, 
   *report = ScriptReport{};
   const size_t stop = read_end(text);
   report->lf_converted = has_lone_lf(text, stop);
-  static FormattedLine line;
   static std::array<uint8_t, 65536> block;
   BlockWriter out(sink, block);
   uint16_t depth = 0;
@@ -111,17 +121,20 @@ void format_script(std::span<const uint8_t> text, const FormatOptions& options, 
     }
     at = next;
     ++report->lines;
-    format_line(raw, options, &depth, &line);
-    if (line.outcome != LineOutcome::kFormatted) {
+    // The line is laid out where it goes in the block, and kept there or not.
+    uint16_t length = 0;
+    const LineOutcome outcome = format_line_to(raw, options, &depth, out.room_for_line(), &length);
+    if (outcome != LineOutcome::kFormatted) {
       ++report->kept;
-      sink.kept(report->lines, line.outcome);
+      sink.kept(report->lines, outcome);
       out.put_line(raw);
       after_blank = false;
       continue;
     }
-    if (line.blank && after_blank) continue;
-    after_blank = line.blank;
-    out.put_line(std::span<const uint8_t>(line.text.data(), line.length));
+    const bool blank = length == 0;
+    if (blank && after_blank) continue;
+    after_blank = blank;
+    out.keep_line(length);
   }
 }
 

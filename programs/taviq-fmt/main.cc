@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formatter/editorconfig_indent.h"
@@ -53,12 +56,10 @@ struct Settings {
   formatter::KeywordStyle keywords = formatter::KeywordStyle::kFull;
 };
 
-struct Collect : formatter::FormatSink {
-  std::string text;
+// Names each line left as written on standard error; what becomes of the text is the
+// mode's.
+struct NoteSink : formatter::FormatSink {
   std::string name;
-  void put(std::span<const uint8_t> bytes) override {
-    text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
   void kept(uint32_t line, formatter::LineOutcome outcome) override {
     const char* why = "";
     const char* severity = "note";
@@ -80,29 +81,79 @@ struct Collect : formatter::FormatSink {
   }
 };
 
+// The text kept whole, for -w and -d.
+struct Collect : NoteSink {
+  std::string text;
+  void put(std::span<const uint8_t> bytes) override {
+    text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+};
+
+// The text printed block by block as it is made.
+// The error of the first write to standard output that failed, 0 for none.
+int stdout_error = 0;
+
+struct Print : NoteSink {
+  void put(std::span<const uint8_t> bytes) override {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && stdout_error == 0) {
+      stdout_error = errno != 0 ? errno : EIO;
+    }
+  }
+};
+
+// The text compared block by block with the file as it was, for --check.
+struct Compare : NoteSink {
+  std::string_view before;
+  size_t at = 0;
+  bool differs = false;
+  void put(std::span<const uint8_t> bytes) override {
+    if (differs || bytes.empty()) return;
+    differs = bytes.size() > before.size() - at ||
+              std::memcmp(bytes.data(), before.data() + at, bytes.size()) != 0;
+    at += differs ? 0 : bytes.size();
+  }
+  bool changed() const { return differs || at != before.size(); }
+};
+
+// A file's bytes as read, in room that is not cleared first (a large script is read
+// once, not zero-filled and then read).
+struct Bytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  size_t capacity = 0;
+  std::string_view view() const { return {data.get(), size}; }
+  void reserve(size_t wanted) {
+    if (wanted <= capacity) return;
+    std::unique_ptr<char[]> bigger(new char[wanted]);
+    if (size > 0) std::memcpy(bigger.get(), data.get(), size);
+    data = std::move(bigger);
+    capacity = wanted;
+  }
+};
+
 // Reads a whole file (or standard input for "-"). False, with a message, when any read
 // failed: the caller must then neither format nor write it.
-bool read_whole(const std::string& name, std::string* bytes) {
+bool read_whole(const std::string& name, Bytes* bytes) {
   const bool standard_input = name == "-";
   const int fd = standard_input ? 0 : open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(errno));
     return false;
   }
-  // Read straight into the string: a regular file's size is known, so room for it whole
-  // and one more byte, which sees its end; anything else in blocks of 64 KiB.
+  // A regular file's size is known, so room for it whole and one more byte, which sees
+  // its end; anything else, or a file that grew, in room that doubles from 64 KiB.
   constexpr size_t kBlock = size_t{1} << 16;
   struct stat st {};
   const size_t expected = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
                               ? static_cast<size_t>(st.st_size)
                               : 0;
-  size_t filled = bytes->size();
   bool ok = true;
   for (;;) {
-    if (filled == bytes->size()) {
-      bytes->resize(filled == 0 && expected > 0 ? expected + 1 : filled + kBlock);
+    if (bytes->size == bytes->capacity) {
+      bytes->reserve(bytes->capacity == 0 ? (expected > 0 ? expected + 1 : kBlock)
+                                          : 2 * bytes->capacity);
     }
-    const ssize_t n = read(fd, bytes->data() + filled, bytes->size() - filled);
+    const ssize_t n = read(fd, bytes->data.get() + bytes->size, bytes->capacity - bytes->size);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -110,14 +161,13 @@ bool read_whole(const std::string& name, std::string* bytes) {
       ok = false;
       break;
     }
-    filled += static_cast<size_t>(n);
+    bytes->size += static_cast<size_t>(n);
   }
-  bytes->resize(filled);
   if (!standard_input) close(fd);
   return ok;
 }
 
-bool write_all(int fd, const std::string& bytes) {
+bool write_all(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -160,7 +210,7 @@ bool write_back(const std::string& name, const std::string& text) {
 // A unified diff of the file against its layout, by the distribution's diff, handed the
 // names as arguments (never through a shell). The two texts are written to private
 // temporary files, so standard input and any file name work alike.
-bool print_diff(const std::string& name, const std::string& before, const std::string& after) {
+bool print_diff(const std::string& name, std::string_view before, std::string_view after) {
   char old_name[] = "/tmp/taviq-fmt-a.XXXXXX";
   char new_name[] = "/tmp/taviq-fmt-b.XXXXXX";
   const int old_fd = mkstemp(old_name);
@@ -187,41 +237,53 @@ bool print_diff(const std::string& name, const std::string& before, const std::s
 
 // Formats one file as the mode says; gives the exit status it calls for.
 int run_file(const std::string& name, const Settings& settings) {
-  std::string before;
-  if (!read_whole(name, &before)) return kExitTrouble;
+  Bytes read;
+  if (!read_whole(name, &read)) return kExitTrouble;
+  const std::string_view before = read.view();
   formatter::FormatOptions options;
   options.keywords = settings.keywords;
   const int indent = settings.indent >= 0 ? settings.indent : formatter::editorconfig_indent(name);
   options.indent = static_cast<uint8_t>(indent >= 0 ? indent : 4);
-  Collect sink;
-  sink.name = name == "-" ? "<stdin>" : name;
-  sink.text.reserve(before.size() + before.size() / 4 + 64);  // room for CR LF and indents
+  const std::string shown = name == "-" ? "<stdin>" : name;
+  const std::span<const uint8_t> text(reinterpret_cast<const uint8_t*>(before.data()),
+                                      before.size());
   formatter::ScriptReport report;
-  formatter::format_script({reinterpret_cast<const uint8_t*>(before.data()), before.size()},
-                           options, sink, &report);
-  if (report.lf_converted) {
-    std::fprintf(stderr, "%s: note: LF line ends converted to CR LF\n", sink.name.c_str());
+  const auto note_lf = [&] {
+    if (report.lf_converted) {
+      std::fprintf(stderr, "%s: note: LF line ends converted to CR LF\n", shown.c_str());
+    }
+  };
+  if (settings.mode == Mode::kPrint) {
+    Print sink;
+    sink.name = shown;
+    formatter::format_script(text, options, sink, &report);
+    note_lf();
+    return kExitClean;
   }
-  const auto changed = [&] { return sink.text != before; };
-  switch (settings.mode) {
-    case Mode::kPrint:
-      std::fwrite(sink.text.data(), 1, sink.text.size(), stdout);
-      return kExitClean;
-    case Mode::kCheck:
-      if (!changed()) return kExitClean;
-      std::printf("%s\n", sink.name.c_str());
-      return kExitWouldChange;
-    case Mode::kDiff:
-      if (changed() && !print_diff(sink.name, before, sink.text)) return kExitTrouble;
-      return kExitClean;
-    case Mode::kWrite:
-      if (name == "-") {
-        std::fprintf(stderr, "taviq-fmt: -w cannot write standard input back\n");
-        return kExitTrouble;
-      }
-      if (changed() && !write_back(name, sink.text)) return kExitTrouble;
-      return kExitClean;
+  if (settings.mode == Mode::kCheck) {
+    Compare sink;
+    sink.name = shown;
+    sink.before = before;
+    formatter::format_script(text, options, sink, &report);
+    note_lf();
+    if (!sink.changed()) return kExitClean;
+    std::printf("%s\n", shown.c_str());
+    return kExitWouldChange;
   }
+  Collect sink;
+  sink.name = shown;
+  sink.text.reserve(before.size() + before.size() / 4 + 64);  // room for CR LF and indents
+  formatter::format_script(text, options, sink, &report);
+  note_lf();
+  if (settings.mode == Mode::kDiff) {
+    if (sink.text != before && !print_diff(shown, before, sink.text)) return kExitTrouble;
+    return kExitClean;
+  }
+  if (name == "-") {
+    std::fprintf(stderr, "taviq-fmt: -w cannot write standard input back\n");
+    return kExitTrouble;
+  }
+  if (sink.text != before && !write_back(name, sink.text)) return kExitTrouble;
   return kExitClean;
 }
 
@@ -304,6 +366,12 @@ int main(int argc, char** argv) {
     const int file_status = run_file(name, settings);
     if (file_status > status) status = file_status;
   }
-  if (std::fflush(stdout) != 0) status = kExitTrouble;
+  // A write to standard output that failed, early or at the last flush, fails the run.
+  if (std::fflush(stdout) != 0 && stdout_error == 0) stdout_error = errno != 0 ? errno : EIO;
+  if (stdout_error == 0 && std::ferror(stdout) != 0) stdout_error = EIO;
+  if (stdout_error != 0) {
+    std::fprintf(stderr, "taviq-fmt: standard output: %s\n", std::strerror(stdout_error));
+    status = kExitTrouble;
+  }
   return status;
 }

@@ -222,6 +222,19 @@ TEST_F(TaviqFmt, WriteNeverTouchesAFileItCouldNotRead) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "D.CMD"));
 }
 
+// Output that cannot be written fails the run, whether the first write fails at the
+// last flush (a small script) or while the script is being laid out (a large one).
+TEST_F(TaviqFmt, StandardOutputThatCannotBeWrittenFailsTheRun) {
+  std::string large;
+  while (large.size() < 300000) large += kRough;
+  for (const std::string& script : {kRough, large}) {
+    write_file("A.CMD", script);
+    const Outcome outcome = run({"A.CMD"}, "", {1});
+    EXPECT_EQ(outcome.exit_code, 2) << script.size();
+    EXPECT_EQ(outcome.screen, "taviq-fmt: standard output: Bad file descriptor\n") << script.size();
+  }
+}
+
 TEST_F(TaviqFmt, HelpAndVersion) {
   const Outcome help = run({"--help"}, "");
   EXPECT_EQ(help.exit_code, 0);
