@@ -79,7 +79,8 @@ const StatementFacts* facts_of(uint16_t code) {
 
 // A line as taviq reads it: tabs expanded, at most kMaxLineChars characters.
 struct LineText {
-  std::array<uint8_t, kMaxLineChars + 1> bytes;  // NUL-terminated
+  // NUL-terminated, and eight bytes past any character readable as one word.
+  std::array<uint8_t, kMaxLineChars + 1 + 8> bytes;
   uint16_t length;
 };
 
@@ -561,10 +562,76 @@ void lay_out_code(const LineText& line, const CutLine& cut, const Meaning& m,
   }
 }
 
+// A keyword as the layout writes it, for one test of a whole word: its spelling's
+// first eight letters as a little-endian word, its length, and whether a word written
+// so is the keyword (else the whole test of keyword_stays decides).
+struct LaidKeyword {
+  uint64_t letters;
+  uint8_t length;
+  bool usable;
+};
+
+template <typename Facts, size_t N>
+constexpr std::array<std::array<LaidKeyword, N>, 2> laid_keywords(
+    const Facts (&catalogue)[N], const std::array<KeywordSpellings, N>& measured) {
+  std::array<std::array<LaidKeyword, N>, 2> laid{};
+  for (size_t style = 0; style < 2; ++style) {
+    for (size_t i = 0; i < N; ++i) {
+      const bool full =
+          style == static_cast<size_t>(KeywordStyle::kFull) && catalogue[i].skips_rest;
+      const char* const chosen = full ? full_spelling(catalogue[i]) : catalogue[i].keyword;
+      const Spelling& form = full ? measured[i].full_form : measured[i].short_form;
+      uint64_t letters = 0;
+      for (size_t k = 0; k < form.length && k < 8; ++k) {
+        letters |= uint64_t{static_cast<uint8_t>(chosen[k])} << (8 * k);
+      }
+      laid[style][i] = {letters, form.length, form.is_keyword && form.length <= 8};
+    }
+  }
+  return laid;
+}
+
+constexpr auto kLaidStatements = laid_keywords(kStatementCatalogue, kStatementSpellings);
+constexpr auto kLaidSetOptions = laid_keywords(kSetOptionCatalogue, kSetOptionSpellings);
+
+// Whether the word of `length` characters at `text` (with eight readable bytes from
+// it) is written as `laid` spells it.
+inline bool is_laid_keyword(const uint8_t* text, size_t length, const LaidKeyword& laid) {
+  if (!laid.usable || length != laid.length) return false;
+  uint64_t word = 0;
+  std::memcpy(&word, text, 8);
+  const uint64_t mask = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+  return (word & mask) == laid.letters;
+}
+
+// Whether the keyword item stays as written, the usual case tested first at once.
+template <typename Facts, size_t N>
+bool keyword_item_stays(const LineText& line, uint16_t begin, uint16_t end, const Facts& facts,
+                        const Facts (&catalogue)[N],
+                        const std::array<KeywordSpellings, N>& measured,
+                        const std::array<std::array<LaidKeyword, N>, 2>& laid, KeywordStyle style) {
+  if (style == KeywordStyle::kKeep) return true;
+  const size_t index = static_cast<size_t>(&facts - catalogue);
+  if (is_laid_keyword(&line.bytes[begin], end - begin, laid[static_cast<size_t>(style)][index])) {
+    return true;
+  }
+  return keyword_stays(line, Item{begin, end, Piece::kWord, false}, facts, measured[index], style);
+}
+
+// Whether the word item is one of the words after which a '+' or '-' is a sign.
+bool sign_follows(const LineText& line, uint16_t begin, uint16_t end) {
+  if (end - begin > 3) return false;
+  const Item item{begin, end, Piece::kWord, false};
+  for (const char* word : {"EQ", "NE", "LT", "LE", "GT", "GE", "AND", "OR", "XOR", "NOT"}) {
+    if (word_is(line, item, word)) return true;
+  }
+  return false;
+}
+
 // Whether the first layout (keywords in the style, the fixed blanks) writes the code
 // from `from` on exactly as it stands, found without writing it: the usual case in a
-// laid-out script. It follows lay_out_code item by item; false also where it cannot
-// tell at once, and the caller then lays the line out.
+// laid-out script. It follows lay_out_code item by item in one pass over the bytes;
+// false also where it cannot tell at once, and the caller then lays the line out.
 bool laid_out_already(const LineText& line, uint16_t from, const Meaning& m, KeywordStyle style) {
   const uint16_t code = head_code(m);
   const StatementFacts* facts = code == kLabelCode ? nullptr : facts_of(code);
@@ -575,43 +642,78 @@ bool laid_out_already(const LineText& line, uint16_t from, const Meaning& m, Key
   // The NUL at line.length (and nowhere before it) ends every run below.
   const uint8_t* const bytes = line.bytes.data();
   const uint16_t length = line.length;
-  Item before{};
-  Item last{};
+  // The item before this one: its kind, its first character, where it ends, and for
+  // an operator whether it is a sign.
+  Piece last_kind = Piece::kWord;
+  uint8_t last_char = 0;
+  uint16_t last_begin = 0;
+  uint16_t last_end = 0;
+  bool last_sign = false;
   uint16_t at = from;
   for (size_t i = 0;; ++i) {
-    const uint16_t start = at;
-    while (bytes[at] == kBlank) ++at;
-    const unsigned blanks = at - start;
-    if (at >= length) return blanks == 0;  // trailing blanks go
-    const uint8_t kind = kClasses[bytes[at]];
+    bool blank = false;
+    if (bytes[at] == kBlank) {
+      // The layout puts one blank or none between items, and none before the first.
+      if (bytes[at + 1] == kBlank) return false;
+      blank = true;
+      ++at;
+    }
+    if (at >= length) return !blank;  // trailing blanks go
+    const uint8_t ch = bytes[at];
+    const uint8_t kind = kClasses[ch];
     if ((kind & kIsComment) != 0) {
       // One blank after any code, and none after the comment.
-      return blanks == (i > 0 ? 1u : 0u) && bytes[length - 1u] != kBlank;
+      return blank == (i > 0) && bytes[length - 1u] != kBlank;
     }
-    // The layout puts one blank or none between items, and none before the first.
-    if (blanks > 1) return false;
-    const Item item = cut_item(line, at, kind, blanks > 0);
-    if (i > 0 && rule_decides(last, item, canonical) &&
-        blank_by_rule(line, i > 1 ? &before : nullptr, last, item, i, keyword_items) !=
-            item.blank_before) {
-      return false;
+    const uint16_t begin = at;
+    Piece piece = Piece::kWord;
+    if ((kind & kIsQuote) != 0) {
+      piece = Piece::kQuoted;
+      at = quoted_end(line, at);
+    } else if ((kind & kIsOperator) != 0) {
+      piece = Piece::kOperator;
+      ++at;
+    } else {
+      ++at;
+      while ((kClasses[bytes[at]] & kEndsWord) == 0) ++at;
+    }
+    if (i > 0 && canonical && (last_kind == Piece::kOperator || piece == Piece::kOperator)) {
+      // blank_by_rule, with the sign found when the operator was cut.
+      const bool a_op = last_kind == Piece::kOperator;
+      const bool b_op = piece == Piece::kOperator;
+      const bool caret = (a_op && last_char == '^') || (b_op && ch == '^');
+      if (!(caret && !blank)) {
+        // None before a comma, none after a sign (a comma never is one), else one.
+        const bool wanted = !(b_op && ch == ',') && !last_sign;
+        if (wanted != blank) return false;
+      }
     }
     if (i == 0 && has_keyword) {
-      if (!keyword_stays(line, item, *facts,
-                         kStatementSpellings[static_cast<size_t>(facts - kStatementCatalogue)],
-                         style)) {
+      if (piece == Piece::kWord &&
+          !keyword_item_stays(line, begin, at, *facts, kStatementCatalogue, kStatementSpellings,
+                              kLaidStatements, style)) {
         return false;
       }
     } else if (i == 1 && option != nullptr) {
-      if (!keyword_stays(line, item, *option,
-                         kSetOptionSpellings[static_cast<size_t>(option - kSetOptionCatalogue)],
-                         style)) {
+      if (piece == Piece::kWord &&
+          !keyword_item_stays(line, begin, at, *option, kSetOptionCatalogue, kSetOptionSpellings,
+                              kLaidSetOptions, style)) {
         return false;
       }
     }
-    at = item.end;
-    before = last;
-    last = item;
+    // is_sign for this item as the one before the next: a '+' or '-' where no operand
+    // stands before it.
+    bool sign = false;
+    if (piece == Piece::kOperator && (ch == '+' || ch == '-')) {
+      sign = i <= keyword_items || last_kind == Piece::kOperator ||
+             (last_kind == Piece::kWord &&
+              (bytes[last_end - 1u] == '(' || sign_follows(line, last_begin, last_end)));
+    }
+    last_kind = piece;
+    last_char = ch;
+    last_begin = begin;
+    last_end = at;
+    last_sign = sign;
   }
 }
 
@@ -695,6 +797,26 @@ LineOutcome format_line_to(std::span<const uint8_t> raw, const FormatOptions& op
   }
   *length = 0;
   return LineOutcome::kKeptAsWritten;
+}
+
+LaidOutCheck check_laid_out(std::span<const uint8_t> raw, const FormatOptions& options) {
+  static LineText line;
+  static Meaning m;
+  static CutLine cut;
+  LaidOutCheck check{};
+  if (!read_as_taviq(raw, &line)) return check;
+  parse_meaning(line, &m);
+  if (!m.parsed || head_code(m) == kCommentCode) return check;
+  check.parsed = true;
+  uint16_t from = 0;
+  while (from < line.length && line.bytes[from] == kBlank) ++from;
+  check.taken_at_once = laid_out_already(line, from, m, options.keywords);
+  cut.count = cut_items(line, from, &cut.items, &cut.comment_at);
+  LineWriter body(std::span<const uint8_t>(line.bytes.data() + from, line.length - from));
+  uint16_t folded = 0;
+  lay_out_code(line, cut, m, options, Layout{true, true}, &body, &folded);
+  check.first_layout_as_written = body.as_written() && !body.full();
+  return check;
 }
 
 void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uint16_t* depth,

@@ -49,4 +49,15 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
 LineOutcome format_line_to(std::span<const uint8_t> raw, const FormatOptions& options,
                            uint16_t* depth, uint8_t* to, uint16_t* length);
 
+// What the quick test of a laid-out line finds against the layout written out, for
+// tests: format_line takes a line as it stands without writing its first layout
+// (keywords in the style, the fixed blanks) only where that layout would write the
+// code exactly as it stands.
+struct LaidOutCheck {
+  bool parsed;                   // the line parses, and is not a comment
+  bool taken_at_once;            // the quick test finds it laid out
+  bool first_layout_as_written;  // its first layout, written out, is the code as it stands
+};
+LaidOutCheck check_laid_out(std::span<const uint8_t> raw, const FormatOptions& options);
+
 }  // namespace formatter

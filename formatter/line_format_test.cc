@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
+#include "compiler/bench_script.h"
 #include "formatter/keyword_spelling.h"
+#include "grammar/script_lines.h"
 #include "grammar/statements.h"
 
 namespace formatter {
@@ -222,6 +226,65 @@ TEST(LineFormat, FormattedLinesStay) {
     depth = 1;
     EXPECT_EQ(format(once, FormatOptions{}, &depth, &outcome), once);
   }
+}
+
+// The quick test of a laid-out line against the layout written out, on a line of
+// every statement and SET option and the benchmark's block, each laid out and then
+// changed by one character at every place (a blank put in, a character taken out, a
+// letter's case turned): wherever the line parses, the quick test takes it as it
+// stands exactly where the first layout would write it so. Taking a line it should not
+// would leave it unformatted (and formatting it again would not show it); missing one
+// only costs time, but is pinned too.
+TEST(LineFormat, QuickTestOfALaidOutLineIsTheLayoutsOwn) {
+  std::vector<std::string> seeds;
+  for (const auto& c : script_lines::kStatements) seeds.emplace_back(c.line);
+  for (const auto& c : script_lines::kSetOptions) seeds.emplace_back(c.line);
+  std::string block;
+  bench_script::append_block(&block, 7);
+  for (size_t at = 0; at < block.size();) {
+    const size_t end = block.find("\r\n", at);
+    seeds.push_back(block.substr(at, end - at));
+    at = end + 2;
+  }
+  seeds.insert(seeds.end(),
+               {"N1 = -N2 + (-3) * - 4", "N1 = N2 EQ -1", "GOTO A^B", "N1 = N2 ^ 2", "N1 = 2 ; c",
+                "LOOP1:", "TRANSMIT \"a`\"b\" & S1, 13", "SET ALARM ON ; x",
+                "IF NOT N1 GE -2 GOTO X", "PAUSE -1", "BOX -1, 1, 10, 40, (LTCYAN)"});
+  size_t taken = 0;
+  size_t checked = 0;
+  for (const FormatOptions options :
+       {FormatOptions{}, FormatOptions{.keywords = KeywordStyle::kShort}, kKeywordsAsWritten}) {
+    for (const std::string& seed : seeds) {
+      uint16_t depth = 0;
+      FormattedLine laid;
+      format_line({reinterpret_cast<const uint8_t*>(seed.data()), seed.size()}, options, &depth,
+                  &laid);
+      const std::string line = laid.outcome == LineOutcome::kFormatted ? bytes_of(laid) : seed;
+      std::vector<std::string> lines = {line};
+      for (size_t at = 0; at <= line.size(); ++at) {
+        lines.push_back(line.substr(0, at) + " " + line.substr(at));
+        if (at == line.size()) break;
+        lines.push_back(line.substr(0, at) + line.substr(at + 1));
+        const unsigned char ch = static_cast<unsigned char>(line[at]);
+        if (std::isalpha(ch)) {
+          const char turned =
+              static_cast<char>(std::isupper(ch) ? std::tolower(ch) : std::toupper(ch));
+          lines.push_back(line.substr(0, at) + turned + line.substr(at + 1));
+        }
+      }
+      for (const std::string& text : lines) {
+        const LaidOutCheck check =
+            check_laid_out({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, options);
+        if (!check.parsed) continue;
+        ++checked;
+        taken += check.taken_at_once ? 1 : 0;
+        EXPECT_EQ(check.taken_at_once, check.first_layout_as_written)
+            << "\"" << text << "\" keywords " << static_cast<int>(options.keywords);
+      }
+    }
+  }
+  EXPECT_GT(checked, 10000u);
+  EXPECT_GT(taken, 1000u);
 }
 
 }  // namespace
