@@ -628,10 +628,40 @@ bool sign_follows(const LineText& line, uint16_t begin, uint16_t end) {
   return false;
 }
 
+// What a byte is to the quick test of a laid-out line: one class each, so that a run
+// of word characters costs one lookup a byte.
+enum LaidClass : uint8_t {
+  kLaidWord,  // any character of a word ('(' too)
+  kLaidBlank,
+  kLaidQuote,
+  kLaidComment,
+  kLaidEnd,    // the NUL after the line
+  kLaidComma,  // the operators from here on
+  kLaidSign,   // '+' or '-', a sign where no operand stands before it
+  kLaidCaret,
+  kLaidOperator,
+};
+
+constexpr std::array<uint8_t, 256> make_laid_classes() {
+  std::array<uint8_t, 256> classes{};
+  for (const char ch : kOperators) classes[static_cast<uint8_t>(ch)] = kLaidOperator;
+  classes[','] = kLaidComma;
+  classes['+'] = kLaidSign;
+  classes['-'] = kLaidSign;
+  classes['^'] = kLaidCaret;
+  classes[kBlank] = kLaidBlank;
+  classes[kQuote] = kLaidQuote;
+  classes[kComment] = kLaidComment;
+  classes[0] = kLaidEnd;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kLaidClasses = make_laid_classes();
+
 // Whether the first layout (keywords in the style, the fixed blanks) writes the code
 // from `from` on exactly as it stands, found without writing it: the usual case in a
-// laid-out script. It follows lay_out_code item by item in one pass over the bytes;
-// false also where it cannot tell at once, and the caller then lays the line out.
+// laid-out script. It follows lay_out_code and blank_by_rule item by item in one pass
+// over the bytes; false also where it cannot tell at once, and the caller then lays
+// the line out.
 bool laid_out_already(const LineText& line, uint16_t from, const Meaning& m, KeywordStyle style) {
   const uint16_t code = head_code(m);
   const StatementFacts* facts = code == kLabelCode ? nullptr : facts_of(code);
@@ -642,78 +672,73 @@ bool laid_out_already(const LineText& line, uint16_t from, const Meaning& m, Key
   // The NUL at line.length (and nowhere before it) ends every run below.
   const uint8_t* const bytes = line.bytes.data();
   const uint16_t length = line.length;
-  // The item before this one: its kind, its first character, where it ends, and for
-  // an operator whether it is a sign.
-  Piece last_kind = Piece::kWord;
-  uint8_t last_char = 0;
+  // The item before this one: an operator or not, and if one whether it is a caret or
+  // a sign; where it ends, and where it begins (a word's, for the sign after it).
+  bool last_operator = false;
+  bool last_caret = false;
+  bool last_sign = false;
   uint16_t last_begin = 0;
   uint16_t last_end = 0;
-  bool last_sign = false;
   uint16_t at = from;
   for (size_t i = 0;; ++i) {
+    uint8_t kind = kLaidClasses[bytes[at]];
     bool blank = false;
-    if (bytes[at] == kBlank) {
+    if (kind == kLaidBlank) {
       // The layout puts one blank or none between items, and none before the first.
       if (bytes[at + 1] == kBlank) return false;
       blank = true;
-      ++at;
+      kind = kLaidClasses[bytes[++at]];
     }
-    if (at >= length) return !blank;  // trailing blanks go
-    const uint8_t ch = bytes[at];
-    const uint8_t kind = kClasses[ch];
-    if ((kind & kIsComment) != 0) {
+    if (kind == kLaidEnd) return !blank;  // trailing blanks go
+    if (kind == kLaidComment) {
       // One blank after any code, and none after the comment.
       return blank == (i > 0) && bytes[length - 1u] != kBlank;
     }
     const uint16_t begin = at;
-    Piece piece = Piece::kWord;
-    if ((kind & kIsQuote) != 0) {
-      piece = Piece::kQuoted;
+    if (kind >= kLaidComma) {
+      // An operator: the fixed rule decides the blank before it, unless a caret
+      // stands glued (it is also a label character).
+      const bool caret = kind == kLaidCaret || last_caret;
+      if (i > 0 && canonical && !(caret && !blank) && blank != (kind != kLaidComma && !last_sign)) {
+        return false;
+      }
+      const bool sign = kind == kLaidSign &&
+                        (i <= keyword_items || last_operator ||
+                         (bytes[last_end - 1u] == '(' || sign_follows(line, last_begin, last_end)));
+      last_operator = true;
+      last_caret = kind == kLaidCaret;
+      last_sign = sign;
+      last_end = ++at;
+      continue;
+    }
+    // A word or a quoted string, after an operator: none after a sign, else one.
+    if (i > 0 && canonical && last_operator && !(last_caret && !blank) && blank == last_sign) {
+      return false;
+    }
+    if (kind == kLaidQuote) {
       at = quoted_end(line, at);
-    } else if ((kind & kIsOperator) != 0) {
-      piece = Piece::kOperator;
-      ++at;
+      // A quoted string is no word: a '+' or '-' after it is an operator.
+      last_begin = at;
     } else {
       ++at;
-      while ((kClasses[bytes[at]] & kEndsWord) == 0) ++at;
-    }
-    if (i > 0 && canonical && (last_kind == Piece::kOperator || piece == Piece::kOperator)) {
-      // blank_by_rule, with the sign found when the operator was cut.
-      const bool a_op = last_kind == Piece::kOperator;
-      const bool b_op = piece == Piece::kOperator;
-      const bool caret = (a_op && last_char == '^') || (b_op && ch == '^');
-      if (!(caret && !blank)) {
-        // None before a comma, none after a sign (a comma never is one), else one.
-        const bool wanted = !(b_op && ch == ',') && !last_sign;
-        if (wanted != blank) return false;
+      while (kLaidClasses[bytes[at]] == kLaidWord) ++at;
+      if (i == 0 && has_keyword) {
+        if (!keyword_item_stays(line, begin, at, *facts, kStatementCatalogue, kStatementSpellings,
+                                kLaidStatements, style)) {
+          return false;
+        }
+      } else if (i == 1 && option != nullptr) {
+        if (!keyword_item_stays(line, begin, at, *option, kSetOptionCatalogue, kSetOptionSpellings,
+                                kLaidSetOptions, style)) {
+          return false;
+        }
       }
+      last_begin = begin;
     }
-    if (i == 0 && has_keyword) {
-      if (piece == Piece::kWord &&
-          !keyword_item_stays(line, begin, at, *facts, kStatementCatalogue, kStatementSpellings,
-                              kLaidStatements, style)) {
-        return false;
-      }
-    } else if (i == 1 && option != nullptr) {
-      if (piece == Piece::kWord &&
-          !keyword_item_stays(line, begin, at, *option, kSetOptionCatalogue, kSetOptionSpellings,
-                              kLaidSetOptions, style)) {
-        return false;
-      }
-    }
-    // is_sign for this item as the one before the next: a '+' or '-' where no operand
-    // stands before it.
-    bool sign = false;
-    if (piece == Piece::kOperator && (ch == '+' || ch == '-')) {
-      sign = i <= keyword_items || last_kind == Piece::kOperator ||
-             (last_kind == Piece::kWord &&
-              (bytes[last_end - 1u] == '(' || sign_follows(line, last_begin, last_end)));
-    }
-    last_kind = piece;
-    last_char = ch;
-    last_begin = begin;
+    last_operator = false;
+    last_caret = false;
+    last_sign = false;
     last_end = at;
-    last_sign = sign;
   }
 }
 

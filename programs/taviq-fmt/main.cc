@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,20 +115,38 @@ struct Compare : NoteSink {
   bool changed() const { return differs || at != before.size(); }
 };
 
-// A file's bytes as read, in room that is not cleared first (a large script is read
-// once, not zero-filled and then read).
-struct Bytes {
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-  size_t capacity = 0;
-  std::string_view view() const { return {data.get(), size}; }
-  void reserve(size_t wanted) {
-    if (wanted <= capacity) return;
-    std::unique_ptr<char[]> bigger(new char[wanted]);
-    if (size > 0) std::memcpy(bigger.get(), data.get(), size);
-    data = std::move(bigger);
-    capacity = wanted;
+// A file's bytes as read, in room mapped with its pages made at once (not cleared and
+// then faulted in one by one as the read fills them).
+class Bytes {
+ public:
+  Bytes() = default;
+  Bytes(const Bytes&) = delete;
+  Bytes& operator=(const Bytes&) = delete;
+  ~Bytes() {
+    if (data_ != nullptr) munmap(data_, capacity_);
   }
+  char* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  std::string_view view() const { return {data_, size_}; }
+  void grow_by(size_t n) { size_ += n; }
+  // False when the room could not be made.
+  bool reserve(size_t wanted) {
+    if (wanted <= capacity_) return true;
+    void* const room = mmap(nullptr, wanted, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (room == MAP_FAILED) return false;
+    if (size_ > 0) std::memcpy(room, data_, size_);
+    if (data_ != nullptr) munmap(data_, capacity_);
+    data_ = static_cast<char*>(room);
+    capacity_ = wanted;
+    return true;
+  }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 // Reads a whole file (or standard input for "-"). False, with a message, when any read
@@ -149,11 +167,14 @@ bool read_whole(const std::string& name, Bytes* bytes) {
                               : 0;
   bool ok = true;
   for (;;) {
-    if (bytes->size == bytes->capacity) {
-      bytes->reserve(bytes->capacity == 0 ? (expected > 0 ? expected + 1 : kBlock)
-                                          : 2 * bytes->capacity);
+    if (bytes->size() == bytes->capacity() &&
+        !bytes->reserve(bytes->capacity() == 0 ? (expected > 0 ? expected + 1 : kBlock)
+                                               : 2 * bytes->capacity())) {
+      std::fprintf(stderr, "taviq-fmt: %s: %s\n", name.c_str(), std::strerror(ENOMEM));
+      ok = false;
+      break;
     }
-    const ssize_t n = read(fd, bytes->data.get() + bytes->size, bytes->capacity - bytes->size);
+    const ssize_t n = read(fd, bytes->data() + bytes->size(), bytes->capacity() - bytes->size());
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -161,7 +182,7 @@ bool read_whole(const std::string& name, Bytes* bytes) {
       ok = false;
       break;
     }
-    bytes->size += static_cast<size_t>(n);
+    bytes->grow_by(static_cast<size_t>(n));
   }
   if (!standard_input) close(fd);
   return ok;
