@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace formatter {
@@ -13,36 +14,35 @@ constexpr uint8_t kLf = 10;
 constexpr uint8_t kCtrlZ = 26;
 constexpr uint8_t kLineEnd[] = {kCr, kLf};
 
-// Where taviq stops reading: the first Ctrl-Z, else the end of the text.
-size_t read_end(std::span<const uint8_t> text) {
-  const void* stop = text.empty() ? nullptr : std::memchr(text.data(), kCtrlZ, text.size());
-  return stop == nullptr ? text.size()
-                         : static_cast<size_t>(static_cast<const uint8_t*>(stop) - text.data());
-}
+constexpr bool ends_line(uint8_t ch) { return ch == kCr || ch == kLf || ch == kCtrlZ; }
 
-// Up to `end` (a Ctrl-Z ends what taviq reads).
-bool has_lone_lf(std::span<const uint8_t> text, size_t end) {
-  for (size_t i = 0; i < end;) {
-    const void* lf = std::memchr(text.data() + i, kLf, end - i);
-    if (lf == nullptr) return false;
-    i = static_cast<size_t>(static_cast<const uint8_t*>(lf) - text.data());
-    if (i == 0 || text[i - 1] != kCr) return true;
-    ++i;
+// The end of the line that starts at `at`: its first CR, LF or Ctrl-Z, else the end of
+// the text. Eight bytes at a time: a byte is below 27 (where all three lie) where
+// (b - 27) & ~b has its high bit, exactly so for the lowest such byte of a word.
+//
+// Ending a line at an LF too reads a text of CR LF ends as taviq does (each LF after a
+// CR goes with it), and one with lone LF ends as the formatter reads it.
+size_t line_end(std::span<const uint8_t> text, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighs = 0x8080808080808080u;
+  const uint8_t* const bytes = text.data();
+  const size_t size = text.size();
+  size_t i = at;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, 8);
+    const uint64_t low = (word - kOnes * 27) & ~word & kHighs;
+    if (low == 0) continue;
+    // From the lowest byte below 27 on, byte by byte: another control character (a
+    // tab) may stand before the line's end.
+    for (size_t k = i + static_cast<size_t>(std::countr_zero(low)) / 8; k < i + 8; ++k) {
+      if (ends_line(bytes[k])) return k;
+    }
   }
-  return false;
-}
-
-// The end of the line that starts at `at`, at `stop` at the latest. Where every LF
-// follows a CR, only a CR ends a line before it.
-size_t line_end(std::span<const uint8_t> text, size_t at, size_t stop, bool lone_lf) {
-  if (!lone_lf) {
-    const void* cr = std::memchr(text.data() + at, kCr, stop - at);
-    return cr == nullptr ? stop
-                         : static_cast<size_t>(static_cast<const uint8_t*>(cr) - text.data());
+  for (; i < size; ++i) {
+    if (ends_line(bytes[i])) return i;
   }
-  size_t end = at;
-  while (end < stop && text[end] != kCr && text[end] != kLf) ++end;
-  return end;
+  return size;
 }
 
 // Gathers the output into large blocks for the sink; what does not fit a block
@@ -101,19 +101,19 @@ class BlockWriter {
 void format_script(std::span<const uint8_t> text, const FormatOptions& options, FormatSink& sink,
                    ScriptReport* report) {
   *report = ScriptReport{};
-  const size_t stop = read_end(text);
-  report->lf_converted = has_lone_lf(text, stop);
   static std::array<uint8_t, 65536> block;
   BlockWriter out(sink, block);
   uint16_t depth = 0;
   bool after_blank = false;
   size_t at = 0;
   while (at < text.size()) {
-    const size_t end = line_end(text, at, stop, report->lf_converted);
-    if (end == stop && stop < text.size()) {  // the Ctrl-Z: the rest as it stands
+    const size_t end = line_end(text, at);
+    if (end < text.size() && text[end] == kCtrlZ) {  // the rest as it stands: taviq stops
       out.put(text.subspan(at));
       return;
     }
+    // An LF ending a line is a lone one: an LF after a CR went with the CR's line.
+    if (end < text.size() && text[end] == kLf) report->lf_converted = true;
     const std::span<const uint8_t> raw = text.subspan(at, end - at);
     size_t next = end;
     if (next < text.size()) {

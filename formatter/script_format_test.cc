@@ -61,6 +61,39 @@ TEST(ScriptFormat, Texts) {
   }
 }
 
+// A line's end (CR LF, CR, a lone LF, a Ctrl-Z) at every place of lines up to past two
+// eight-byte words, with a tab at every place before it or none: the end is found a
+// word at a time, and a tab is the one other byte that the search stops at.
+TEST(ScriptFormat, LineEndAtEveryPlace) {
+  for (size_t length = 0; length <= 20; ++length) {
+    for (size_t tab = 0; tab <= length + 1; ++tab) {  // length + 1: no tab
+      std::string head = "MESSAGE \"" + std::string(length, 'x');
+      std::string laid = head;
+      if (tab <= length) {
+        const size_t at = 9 + tab;  // within the quoted text
+        head.insert(at, "\t");
+        laid.insert(at, std::string(8 - at % 8, ' '));
+      }
+      head += "\"";
+      laid += "\"";
+      for (const char* end : {"\r\n", "\r", "\n", "\x1A"}) {
+        SCOPED_TRACE(head + "|" + end);
+        ScriptReport report;
+        const std::string text = format(head + end + "HANGUP\r\n", &report).text;
+        const std::string_view ends(end);
+        if (ends == "\x1A") {
+          EXPECT_EQ(text, head + end + "HANGUP\r\n");
+          EXPECT_EQ(report.lines, 0u);
+        } else {
+          EXPECT_EQ(text, laid + "\r\nHANGUP\r\n");
+          EXPECT_EQ(report.lines, 2u);
+        }
+        EXPECT_EQ(report.lf_converted, ends == "\n");
+      }
+    }
+  }
+}
+
 TEST(ScriptFormat, SaysWhichLinesStay) {
   ScriptReport report;
   const Collect sink = format("HANGUP\r\nN1 = =\r\n; " + std::string(300, 'x') + "\r\n", &report);
