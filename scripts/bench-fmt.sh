@@ -6,13 +6,17 @@
 # needs a second parse) and roughened (no indent, no blanks beside '=', '+' or ',').
 #   scripts/bench-fmt.sh [LINES]    line count (default 200000)
 # BENCH_BUILD names the build folder (default build-bench, a release build);
-# BENCH_RUNS the timed runs of each, of which the fastest counts (default 5). Where
+# BENCH_RUNS the timed runs of each, of which the fastest counts (default 5); BENCH_CPU
+# a processor to run taviq and taviq-fmt on (taskset), for a quiet core (shfmt, whose
+# collector runs beside it, keeps all processors). Where
 # valgrind is installed, each is then run once under callgrind and its instructions per
 # line printed beside the times (BENCH_CALLGRIND=0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
 runs=${BENCH_RUNS:-5}
+pin=()
+[ -z "${BENCH_CPU:-}" ] || pin=(taskset -c "$BENCH_CPU")
 target=${1:-200000}
 command -v shfmt >/dev/null || scripts/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVIQ_VOICE=OFF >/dev/null
@@ -58,12 +62,12 @@ shell_file "$lines" > bench.sh
 [ "$(wc -l < bench.sh)" -eq "$lines" ]
 shfmt bench.sh >/dev/null  # the shell script must parse
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors${BENCH_CPU:+, timed on processor $BENCH_CPU}"
 best_taviq=1e9 best_fmt=1e9 best_rough=1e9 best_shfmt=1e9
 for _ in $(seq "$runs"); do
-  best_taviq=$(min "$best_taviq" "$(elapsed "$bin/taviq" /S BENCH.CMD OUT.SCR)")
-  best_fmt=$(min "$best_fmt" "$(elapsed "$bin/taviq-fmt" BENCH.CMD)")
-  best_rough=$(min "$best_rough" "$(elapsed "$bin/taviq-fmt" ROUGH.CMD)")
+  best_taviq=$(min "$best_taviq" "$(elapsed "${pin[@]}" "$bin/taviq" /S BENCH.CMD OUT.SCR)")
+  best_fmt=$(min "$best_fmt" "$(elapsed "${pin[@]}" "$bin/taviq-fmt" BENCH.CMD)")
+  best_rough=$(min "$best_rough" "$(elapsed "${pin[@]}" "$bin/taviq-fmt" ROUGH.CMD)")
   best_shfmt=$(min "$best_shfmt" "$(elapsed shfmt bench.sh)")
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
