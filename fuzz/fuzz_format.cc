@@ -6,7 +6,8 @@
 // without case where the style rewrites keywords); each line that fails to parse
 // stands in the result exactly as written, in order; no line of the result passes
 // 256 characters unless the text held it as written; formatting the result again
-// gives the same bytes and finds no LF line ends.
+// gives the same bytes and finds no LF line ends; and the quick test of a laid-out line
+// agrees with the layout written out, on every line before and after.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -148,5 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   formatter::ScriptReport again;
   require(format(once, options, &again) == once, "formatting twice changes nothing");
   require(!again.lf_converted, "no LF line ends in the result");
+  // A line is taken as laid out without its layout written exactly where that layout
+  // would write it as it stands.
+  for (const std::vector<std::string>* lines : {&before, &after}) {
+    for (const std::string& raw : *lines) {
+      const formatter::LaidOutCheck check = formatter::check_laid_out(
+          {reinterpret_cast<const uint8_t*>(raw.data()), raw.size()}, options);
+      require(!check.parsed || check.taken_at_once == check.first_layout_as_written,
+              "the quick test of a laid-out line is the layout's own");
+    }
+  }
   return 0;
 }
