@@ -130,8 +130,14 @@ bool copy_plain(const uint8_t* begin, size_t size, uint8_t* to) {
 
 // Expands tabs as taviq's reader does. False when the line is not one line to taviq:
 // longer than kMaxLineChars once expanded, or holding a NUL.
-bool read_as_taviq(std::span<const uint8_t> raw, LineText* line) {
+bool read_as_taviq(std::span<const uint8_t> raw, LineText* line, bool plain = false) {
   if (raw.size() > kMaxLineChars) return false;  // a tab only lengthens it
+  if (plain) {                                   // no tab and no NUL, as the caller knows
+    std::memcpy(line->bytes.data(), raw.data(), raw.size());
+    line->bytes[raw.size()] = 0;
+    line->length = static_cast<uint16_t>(raw.size());
+    return true;
+  }
   if (copy_plain(raw.data(), raw.size(), line->bytes.data())) {
     line->bytes[raw.size()] = 0;
     line->length = static_cast<uint16_t>(raw.size());
@@ -769,14 +775,14 @@ void depths(uint16_t code, uint16_t depth, uint16_t* at, uint16_t* after) {
 }  // namespace
 
 LineOutcome format_line_to(std::span<const uint8_t> raw, const FormatOptions& options,
-                           uint16_t* depth, uint8_t* to, uint16_t* length) {
+                           uint16_t* depth, uint8_t* to, uint16_t* length, bool plain) {
   *length = 0;
   static LineText line;
   static Meaning original;
   static Meaning candidate;
   static LineText laid;
   static CutLine cut;
-  if (!read_as_taviq(raw, &line)) return LineOutcome::kTooLong;
+  if (!read_as_taviq(raw, &line, plain)) return LineOutcome::kTooLong;
   parse_meaning(line, &original);
   if (!original.parsed) return LineOutcome::kSyntaxError;
   const uint16_t code = head_code(original);

@@ -45,9 +45,11 @@ void format_line(std::span<const uint8_t> raw, const FormatOptions& options, uin
 
 // format_line writing the new line straight to `to`, which has room for kMaxLineChars:
 // *length is its length where the outcome is kFormatted, and nothing is promised of
-// `to` otherwise. A whole script is laid out so into its output blocks.
+// `to` otherwise. A whole script is laid out so into its output blocks. `plain` says
+// that `raw` holds no byte below 27 (no tab, no NUL), as the search for the line's end
+// found, and spares a second look for them.
 LineOutcome format_line_to(std::span<const uint8_t> raw, const FormatOptions& options,
-                           uint16_t* depth, uint8_t* to, uint16_t* length);
+                           uint16_t* depth, uint8_t* to, uint16_t* length, bool plain = false);
 
 // What the quick test of a laid-out line finds against the layout written out, for
 // tests: format_line takes a line as it stands without writing its first layout

@@ -17,30 +17,33 @@ constexpr uint8_t kLineEnd[] = {kCr, kLf};
 constexpr bool ends_line(uint8_t ch) { return ch == kCr || ch == kLf || ch == kCtrlZ; }
 
 // The end of the line that starts at `at`: its first CR, LF or Ctrl-Z, else the end of
-// the text. Eight bytes at a time: a byte is below 27 (where all three lie) where
-// (b - 27) & ~b has its high bit, exactly so for the lowest such byte of a word.
+// the text; *plain is set to whether no other byte below 27 (a tab, a NUL) stands
+// before it. Eight bytes at a time: a byte is below 27 where (b - 27) & ~b has its high
+// bit, exactly so for the lowest such byte of a word.
 //
 // Ending a line at an LF too reads a text of CR LF ends as taviq does (each LF after a
 // CR goes with it), and one with lone LF ends as the formatter reads it.
-size_t line_end(std::span<const uint8_t> text, size_t at) {
+size_t line_end(std::span<const uint8_t> text, size_t at, bool* plain) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighs = 0x8080808080808080u;
   const uint8_t* const bytes = text.data();
   const size_t size = text.size();
+  *plain = true;
   size_t i = at;
   for (; i + 8 <= size; i += 8) {
     uint64_t word = 0;
     std::memcpy(&word, bytes + i, 8);
     const uint64_t low = (word - kOnes * 27) & ~word & kHighs;
     if (low == 0) continue;
-    // From the lowest byte below 27 on, byte by byte: another control character (a
-    // tab) may stand before the line's end.
+    // From the lowest byte below 27 on, byte by byte.
     for (size_t k = i + static_cast<size_t>(std::countr_zero(low)) / 8; k < i + 8; ++k) {
       if (ends_line(bytes[k])) return k;
+      if (bytes[k] < 27) *plain = false;
     }
   }
   for (; i < size; ++i) {
     if (ends_line(bytes[i])) return i;
+    if (bytes[i] < 27) *plain = false;
   }
   return size;
 }
@@ -107,7 +110,8 @@ void format_script(std::span<const uint8_t> text, const FormatOptions& options, 
   bool after_blank = false;
   size_t at = 0;
   while (at < text.size()) {
-    const size_t end = line_end(text, at);
+    bool plain = true;
+    const size_t end = line_end(text, at, &plain);
     if (end < text.size() && text[end] == kCtrlZ) {  // the rest as it stands: taviq stops
       out.put(text.subspan(at));
       return;
@@ -123,7 +127,8 @@ void format_script(std::span<const uint8_t> text, const FormatOptions& options, 
     ++report->lines;
     // The line is laid out where it goes in the block, and kept there or not.
     uint16_t length = 0;
-    const LineOutcome outcome = format_line_to(raw, options, &depth, out.room_for_line(), &length);
+    const LineOutcome outcome =
+        format_line_to(raw, options, &depth, out.room_for_line(), &length, plain);
     if (outcome != LineOutcome::kFormatted) {
       ++report->kept;
       sink.kept(report->lines, outcome);

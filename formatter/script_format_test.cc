@@ -61,9 +61,10 @@ TEST(ScriptFormat, Texts) {
   }
 }
 
-// A line's end (CR LF, CR, a lone LF, a Ctrl-Z) at every place of lines up to past two
-// eight-byte words, with a tab at every place before it or none: the end is found a
-// word at a time, and a tab is the one other byte that the search stops at.
+// A line's end (CR LF, CR, a lone LF, a Ctrl-Z, or none) at every place of lines up to
+// past two eight-byte words, with a tab at every place before it or none, the line
+// first or last: the end is found a word at a time (the last bytes one by one), and a
+// tab is the one other byte that the search stops at, which it must not miss.
 TEST(ScriptFormat, LineEndAtEveryPlace) {
   for (size_t length = 0; length <= 20; ++length) {
     for (size_t tab = 0; tab <= length + 1; ++tab) {  // length + 1: no tab
@@ -89,6 +90,21 @@ TEST(ScriptFormat, LineEndAtEveryPlace) {
           EXPECT_EQ(report.lines, 2u);
         }
         EXPECT_EQ(report.lf_converted, ends == "\n");
+        // As the last line, where the search ends byte by byte.
+        const std::string last = format(head + end, &report).text;
+        EXPECT_EQ(last, ends == "\x1A" ? head + end : laid + "\r\n");
+      }
+      ScriptReport report;
+      EXPECT_EQ(format(head, &report).text, laid + "\r\n");
+      if (tab <= length) {  // a NUL where the tab stands: not one line to taviq, kept
+        std::string nul = head;
+        nul[9 + tab] = '\0';
+        for (const std::string& rest : {std::string("\r\nHANGUP\r\n"), std::string()}) {
+          const Collect sink = format(nul + rest, &report);
+          EXPECT_EQ(sink.text, nul + "\r\n" + (rest.empty() ? "" : "HANGUP\r\n"));
+          ASSERT_EQ(sink.kept_lines.size(), 1u);
+          EXPECT_EQ(sink.kept_lines[0].second, LineOutcome::kTooLong);
+        }
       }
     }
   }
