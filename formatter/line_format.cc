@@ -299,6 +299,10 @@ bool word_is(const LineText& line, const Item& item, const char* upper) {
   return true;
 }
 
+// The words after which a '+' or '-' is a sign, in one table made once.
+constexpr const char* kSignWords[] = {"EQ", "NE",  "LT", "LE",  "GT",
+                                      "GE", "AND", "OR", "XOR", "NOT"};
+
 // A sign rather than an operator: a '+' or '-' where no operand stands before it. The
 // item is item number `at`; `before` the one before it (null for the first).
 bool is_sign(const LineText& line, const Item* before, const Item& item, size_t at,
@@ -308,7 +312,7 @@ bool is_sign(const LineText& line, const Item* before, const Item& item, size_t 
   if (at <= operands || before == nullptr) return true;
   if (before->kind == Piece::kOperator) return true;
   if (before->kind == Piece::kWord && line.bytes[before->end - 1u] == '(') return true;
-  for (const char* word : {"EQ", "NE", "LT", "LE", "GT", "GE", "AND", "OR", "XOR", "NOT"}) {
+  for (const char* word : kSignWords) {
     if (word_is(line, *before, word)) return true;
   }
   return false;
@@ -628,7 +632,7 @@ bool keyword_item_stays(const LineText& line, uint16_t begin, uint16_t end, cons
 bool sign_follows(const LineText& line, uint16_t begin, uint16_t end) {
   if (end - begin > 3) return false;
   const Item item{begin, end, Piece::kWord, false};
-  for (const char* word : {"EQ", "NE", "LT", "LE", "GT", "GE", "AND", "OR", "XOR", "NOT"}) {
+  for (const char* word : kSignWords) {
     if (word_is(line, item, word)) return true;
   }
   return false;
@@ -726,8 +730,9 @@ bool laid_out_already(const LineText& line, uint16_t from, const Meaning& m, Key
       // A quoted string is no word: a '+' or '-' after it is an operator.
       last_begin = at;
     } else {
-      ++at;
-      while (kLaidClasses[bytes[at]] == kLaidWord) ++at;
+      const uint8_t* word = bytes + at + 1;
+      while (kLaidClasses[*word] == kLaidWord) ++word;
+      at = static_cast<uint16_t>(word - bytes);
       if (i == 0 && has_keyword) {
         if (!keyword_item_stays(line, begin, at, *facts, kStatementCatalogue, kStatementSpellings,
                                 kLaidStatements, style)) {
