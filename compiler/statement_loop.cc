@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 
 #include "checks/checks.h"
+#include "compiler/byte_words.h"
 #include "compiler/messages.h"
 #include "compiler/run_control.h"
 #include "compiler/state.h"
@@ -26,6 +26,7 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kCtrlZ = 26;
+constexpr uint8_t kFirstOrdinary = kCtrlZ + 1;  // the bytes the reader copies as they are
 constexpr size_t kTabStop = 8;
 
 std::array<uint8_t, kInputBufferSize> input_buffer{};
@@ -34,12 +35,23 @@ uint16_t read_position = 0;
 bool input_ended = false;
 bool read_failed = false;
 
-// Copies from[0, limit) to `to` up to the first byte of 26 or less and gives the count;
-// nothing is written past the bytes copied.
+// Copies from[0, limit) to `to` up to the first byte of 26 or less and gives the count.
+// Eight bytes at a time while eight are left: a word that holds the stop is stored
+// whole, so to[count, limit) may hold bytes past the count (the reader ends the text
+// with a NUL at the count), never past to[limit).
 size_t copy_ordinary(const uint8_t* from, uint8_t* to, size_t limit) {
   size_t taken = 0;
-  while (taken < limit && from[taken] > kCtrlZ) ++taken;
-  std::memcpy(to, from, taken);
+  while (taken + 8 <= limit) {
+    const uint64_t word = byte_words::load(from + taken);
+    byte_words::store(to + taken, word);
+    const uint64_t stops = byte_words::bytes_below(word, kFirstOrdinary);
+    if (stops != 0) return taken + byte_words::first_marked(stops);
+    taken += 8;
+  }
+  while (taken < limit && from[taken] > kCtrlZ) {
+    to[taken] = from[taken];
+    ++taken;
+  }
   return taken;
 }
 

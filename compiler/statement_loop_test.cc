@@ -177,6 +177,32 @@ TEST_F(ReaderTest, RandomTextFollowsTheRules) {
   }
 }
 
+// The reader takes ordinary bytes eight at a time: each byte it stops at, and the
+// bytes beside the stop value, at every place of the first words and of the last ones
+// before the 256-character cut, with bytes below and above 128 around them.
+TEST_F(ReaderTest, StopBytesAtEveryPlaceOfAWord) {
+  struct Stop {
+    const char* name;
+    char byte;
+  };
+  const Stop stops[] = {{"NUL", '\0'},       {"tab", '\t'},        {"LF", '\n'},
+                        {"CR", '\r'},        {"byte 25", '\x19'},  {"Ctrl-Z", '\x1a'},
+                        {"byte 27", '\x1b'}, {"byte 155", '\x9b'}, {"byte 154", '\x9a'}};
+  const std::string filler = "AB\x80\xff+ z~\x1bQ\x9aRSTUVWXYZabcdefghijklmnopqr";
+  for (const Stop& stop : stops) {
+    for (size_t at :
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 240, 247, 248, 249, 254, 255, 256, 257}) {
+      std::string line;
+      for (size_t i = 0; i < at; ++i) line += filler[i % filler.size()];
+      const std::string bytes = line + stop.byte + "tail" + "\r\n" + line + "\r\n";
+      SCOPED_TRACE(std::string(stop.name) + " at " + std::to_string(at));
+      TearDown();
+      SetUp();
+      ASSERT_EQ(read_all(bytes), lines_by_rule(bytes));
+    }
+  }
+}
+
 TEST_F(ReaderTest, GetCharGoesOnWhereTheLineEnded) {
   // A Ctrl-Z ends the line without being taken: it is the next byte.
   EXPECT_EQ(read_all("AB\x1a"
