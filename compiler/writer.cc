@@ -237,6 +237,27 @@ void WRITE_LINE(const uint8_t* line, uint16_t length) {
 
 void reset_writer() { output_fill = 0; }
 
+namespace {
+
+// COMPACT_LINE's copy of the quoted string that opens at *from, down to *to (never
+// after *from), to the closing quote; a backquote pairs with the byte after it, NUL
+// excepted. Both move on past the string.
+void copy_quoted_text(const uint8_t** from, uint8_t** to) {
+  const uint8_t* in = *from;
+  uint8_t* out = *to;
+  *out++ = *in++;
+  while (*in != 0) {
+    const uint8_t quoted = *in++;
+    *out++ = quoted;
+    if (quoted == kQuote) break;
+    if (quoted == kBackquote && *in != 0) *out++ = *in++;
+  }
+  *from = in;
+  *to = out;
+}
+
+}  // namespace
+
 // One pass over the text with the four steps' rules combined. Quoted text is copied
 // as it is. A run of blanks outside it goes when it stands first (leading blanks),
 // last or before the comment (trailing blanks), or beside an operator character: the
@@ -244,7 +265,8 @@ void reset_writer() { output_fill = 0; }
 // The keyword words are cut as the text is written, in the same places as
 // SHORTEN_KEYWORDS afterwards: a cut keeps a run's first four characters, word
 // characters like the ones it drops, so whether the character written before a blank
-// is an operator does not change.
+// is an operator does not change. The text after the last word to cut, most of
+// every line, has a loop of its own that counts no words.
 uint16_t COMPACT_LINE(unsigned words) {
   // The text ends at the first NUL, at kLineChars at the latest; every read below
   // stops at that NUL, so none passes the end of the buffer.
@@ -255,20 +277,13 @@ uint16_t COMPACT_LINE(unsigned words) {
   unsigned run = 0;  // word characters written of the word being cut
   // A character written after a word's run, or a quoted string, ends that word.
   const auto passed_over = [&] {
-    if (words > 0) {
-      --words;
-      run = 0;
-    }
+    --words;
+    run = 0;
   };
-  for (;;) {
+  while (words > 0) {
     const uint8_t ch = *in;
     const uint8_t flags = kCharFlags[ch];
     if ((flags & kNotOrdinary) == 0) {
-      if (words == 0) {  // no word left to cut: the ordinary characters up to the next other
-        do *out++ = *in++;
-        while ((kCharFlags[*in] & kNotOrdinary) == 0);
-        continue;
-      }
       ++in;
       if ((flags & kIsWordChar) != 0) {
         if (run < 4) *out++ = ch;
@@ -287,15 +302,34 @@ uint16_t COMPACT_LINE(unsigned words) {
         passed_over();
       }
     } else if (flags & kOpensQuote) {
-      // To the closing quote; a backquote pairs with the byte after it, NUL excepted.
-      *out++ = *in++;
-      while (*in != 0) {
-        const uint8_t quoted = *in++;
-        *out++ = quoted;
-        if (quoted == kQuote) break;
-        if (quoted == kBackquote && *in != 0) *out++ = *in++;
-      }
+      copy_quoted_text(&in, &out);
       passed_over();
+    } else {  // the end of the text or its comment
+      return end_text(static_cast<uint16_t>(out - line));
+    }
+  }
+  // The last word was ended by a character written; with none to cut from the start,
+  // the leading blanks go here. Either way every blank met below follows a character
+  // written, so only the characters beside it decide.
+  if (out == line) {
+    while (*in == kBlank) ++in;
+  }
+  for (;;) {
+    uint8_t flags = kCharFlags[*in];
+    if ((flags & kNotOrdinary) == 0) {
+      do *out++ = *in++;
+      while ((kCharFlags[*in] & kNotOrdinary) == 0);
+      flags = kCharFlags[*in];
+    }
+    if (flags & kIsBlank) {
+      do ++in;
+      while (*in == kBlank);
+      if ((kCharFlags[*in] & (kEndsText | kOpensComment | kIsOperator)) == 0 &&
+          !is_operator(out[-1])) {
+        *out++ = kBlank;
+      }
+    } else if (flags & kOpensQuote) {
+      copy_quoted_text(&in, &out);
     } else {  // the end of the text or its comment
       break;
     }
