@@ -2,17 +2,26 @@
 // the single loop it replaced, kept here: on a table of lines that put quotes,
 // backquotes, the comment, operators beside blanks and the line's end in every place,
 // and on generated lines up to the full 256 characters, for each count of words to cut.
+// The partial and full strips, which make the text in the output buffer while it has
+// room, against the oracle at every fill around that room's end.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "compiler/state.h"
 #include "compiler/writer.h"
+#include "grammar/statements.h"
+#include "library/disc.h"
+#include "library/host_fake.h"
 
 namespace {
 
@@ -164,6 +173,62 @@ TEST(CompactLine, GeneratedLinesAsBefore) {
     expect_as_before(line, static_cast<unsigned>(random() % 4));
     if (HasFatalFailure()) return;
   }
+}
+
+// Filler bytes put the buffer's fill at each count around kOutputBufferSize - 256, then
+// one statement line of 255 or 256 characters under /1 or /S (the last one's text is
+// 256 characters under both), and a shorter one after it; the file holds the filler
+// and each line as the oracle compacts it, with its CR.
+TEST(CompactLine, StripsAtEveryFillAroundTheBuffersEnd) {
+  FakeHost fake;
+  ScopedHost use(fake);
+  std::string dir = (std::filesystem::temp_directory_path() / "compact.XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string path = dir + "/OUT.SCR";
+  uint16_t code = 1;  // a statement with one keyword word
+  while (code < kStatementTableSize && kStatementCatalogue[code].words != 1) ++code;
+  ASSERT_LT(code, kStatementTableSize);
+  const Bytes lines[] = {"TRANSMIT " + Bytes(235, 'W') + " , \"A  B\"  ;",
+                         "  TRANSMIT  " + Bytes(243, 'V'), "AB " + Bytes(253, 'V')};
+  for (uint8_t RunOptions::*form : {&RunOptions::partial_strip, &RunOptions::full_strip}) {
+    for (uint16_t fill = kOutputBufferSize - kLineChars - 4; fill <= kOutputBufferSize - 250;
+         ++fill) {
+      for (const Bytes& long_line : lines) {
+        SCOPED_TRACE("fill " + std::to_string(fill) + ", line of " +
+                     std::to_string(long_line.size()));
+        reset_compiler_state();
+        reset_writer();
+        run_options.*form = 0xFF;
+        ASSERT_EQ(CREATE(path.c_str(), 0, &output_file.handle), 0);
+        output_file.open = 0xFF;
+        const Bytes filler(fill, 'F');
+        ASSERT_TRUE(PUT_OUTPUT(reinterpret_cast<const uint8_t*>(filler.data()), fill));
+        Bytes want = filler;
+        const unsigned words = form == &RunOptions::full_strip ? 1 : 0;
+        for (const Bytes& line : {long_line, Bytes("  A  =  B  ")}) {
+          tvect.bytes[0] = 0x05;
+          tvect.bytes[1] = 0x01;
+          tvect.bytes[2] = static_cast<uint8_t>(code & 0xFF);
+          tvect.bytes[3] = static_cast<uint8_t>(code >> 8);
+          tvect.length = 4;
+          ASSERT_LE(line.size(), kLineChars);
+          LineCopy before{};
+          std::memcpy(before.data(), line.data(), line.size());
+          line_buffer = before;
+          WRITE_STATEMENT();
+          want += compact_in_one_loop(before, words) + "\r";
+        }
+        ASSERT_TRUE(FLUSH_OUTPUT());
+        (void)CLOSE(output_file.handle);
+        output_file.open = 0;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                  want);
+      }
+    }
+  }
+  reset_writer();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

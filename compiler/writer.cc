@@ -113,10 +113,29 @@ unsigned keyword_words(uint16_t code) {
   return code < kStatementTableSize ? kStatementCatalogue[code].words : 0;
 }
 
-void write_partial_strip() { WRITE_LINE(text(), COMPACT_LINE()); }
+uint16_t compact_text(uint8_t* to, unsigned words);
+
+// The compacted text and its CR. While the buffer has room for the longest text and its
+// CR, the text is made where WRITE_LINE would copy it to, and the line is left as read;
+// otherwise it is made in place and goes to WRITE_LINE.
+void write_compacted(unsigned words) {
+  if (output_fill + kLineChars < kOutputBufferSize) {
+    output_fill = static_cast<uint16_t>(output_fill +
+                                        compact_text(output_buffer.data() + output_fill, words));
+    output_buffer[output_fill++] = kLineEnd;
+    return;
+  }
+  WRITE_LINE(text(), COMPACT_LINE(words));
+}
+
+void write_partial_strip() { write_compacted(0); }
 
 void write_full_strip(uint16_t code) {
-  WRITE_LINE(text(), code == 0 ? COMPACT_LABEL(COMPACT_LINE()) : COMPACT_LINE(keyword_words(code)));
+  if (code == 0) {
+    WRITE_LINE(text(), COMPACT_LABEL(COMPACT_LINE()));
+  } else {
+    write_compacted(keyword_words(code));
+  }
 }
 
 void write_token_strip(uint16_t code) {
@@ -256,8 +275,9 @@ void copy_quoted_text(const uint8_t** from, uint8_t** to) {
   *to = out;
 }
 
-}  // namespace
-
+// COMPACT_LINE's pass, from line_buffer to `to`: line_buffer itself, or a buffer of
+// kLineChars bytes or more apart from it. Gives the length; stores no NUL.
+//
 // One pass over the text with the four steps' rules combined. Quoted text is copied
 // as it is. A run of blanks outside it goes when it stands first (leading blanks),
 // last or before the comment (trailing blanks), or beside an operator character: the
@@ -267,13 +287,12 @@ void copy_quoted_text(const uint8_t** from, uint8_t** to) {
 // characters like the ones it drops, so whether the character written before a blank
 // is an operator does not change. The text after the last word to cut, most of
 // every line, has a loop of its own that counts no words.
-uint16_t COMPACT_LINE(unsigned words) {
+uint16_t compact_text(uint8_t* const to, unsigned words) {
   // The text ends at the first NUL, at kLineChars at the latest; every read below
   // stops at that NUL, so none passes the end of the buffer.
   line_buffer[kLineChars] = 0;
-  uint8_t* const line = text();
-  const uint8_t* in = line;  // reads ahead of out
-  uint8_t* out = line;
+  const uint8_t* in = text();  // in place: reads ahead of out
+  uint8_t* out = to;
   unsigned run = 0;  // word characters written of the word being cut
   // A character written after a word's run, or a quoted string, ends that word.
   const auto passed_over = [&] {
@@ -296,7 +315,7 @@ uint16_t COMPACT_LINE(unsigned words) {
       do ++in;
       while (*in == kBlank);
       const uint8_t after = kCharFlags[*in];
-      if (out > line && (after & (kEndsText | kOpensComment | kIsOperator)) == 0 &&
+      if (out > to && (after & (kEndsText | kOpensComment | kIsOperator)) == 0 &&
           !is_operator(out[-1])) {
         *out++ = kBlank;
         passed_over();
@@ -305,13 +324,13 @@ uint16_t COMPACT_LINE(unsigned words) {
       copy_quoted_text(&in, &out);
       passed_over();
     } else {  // the end of the text or its comment
-      return end_text(static_cast<uint16_t>(out - line));
+      return static_cast<uint16_t>(out - to);
     }
   }
   // The last word was ended by a character written; with none to cut from the start,
   // the leading blanks go here. Either way every blank met below follows a character
   // written, so only the characters beside it decide.
-  if (out == line) {
+  if (out == to) {
     while (*in == kBlank) ++in;
   }
   for (;;) {
@@ -334,8 +353,12 @@ uint16_t COMPACT_LINE(unsigned words) {
       break;
     }
   }
-  return end_text(static_cast<uint16_t>(out - line));
+  return static_cast<uint16_t>(out - to);
 }
+
+}  // namespace
+
+uint16_t COMPACT_LINE(unsigned words) { return end_text(compact_text(text(), words)); }
 
 // Trailing blanks inside a string left open to the end of the text belong to it.
 uint16_t STRIP_COMMENT(uint16_t length) {
