@@ -190,8 +190,8 @@ TEST_F(ReaderTest, StopBytesAtEveryPlaceOfAWord) {
                         {"byte 27", '\x1b'}, {"byte 155", '\x9b'}, {"byte 154", '\x9a'}};
   const std::string filler = "AB\x80\xff+ z~\x1bQ\x9aRSTUVWXYZabcdefghijklmnopqr";
   for (const Stop& stop : stops) {
-    for (size_t at :
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 240, 247, 248, 249, 254, 255, 256, 257}) {
+    for (const size_t at : std::initializer_list<size_t>{
+             0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 240, 247, 248, 249, 254, 255, 256, 257}) {
       std::string line;
       for (size_t i = 0; i < at; ++i) line += filler[i % filler.size()];
       const std::string bytes = line + stop.byte + "tail" + "\r\n" + line + "\r\n";
