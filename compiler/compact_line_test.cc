@@ -160,7 +160,7 @@ TEST(CompactLine, GeneratedLinesAsBefore) {
   // Letters most often, and each character the pass treats apart; lengths up to 256
   // and a few past it.
   const Bytes letters = "ABCDEFGHNXYZabnz0159_`\x7F";
-  const Bytes others = Bytes("  \"\"`;=+-/*\\^&|~,()<>:.!#\x01\x1f\x80\xFF\t", 35);
+  const Bytes others = "  \"\"`;=+-/*\\^&|~,()<>:.!#\x01\x1f\x80\xFF\t";
   std::mt19937 random(29);
   for (int i = 0; i < 30000; ++i) {
     const size_t length = i % 5 == 0 ? 240 + random() % 20 : random() % 64;
