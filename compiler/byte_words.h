@@ -1,5 +1,5 @@
 // Eight bytes at a time: a 64-bit word loaded from memory in address order, and where
-// in it the first byte of a kind lies. The reader and the writer scan lines with it.
+// in it the first byte below a limit lies. The line reader copies runs with it.
 #pragma once
 
 #include <bit>
@@ -23,15 +23,9 @@ inline void store(uint8_t* at, uint64_t word) { std::memcpy(at, &word, sizeof wo
 
 // The high bit of each byte below `limit` (1 to 128). A borrow reaches a byte only
 // from a lower byte below `limit`, so the lowest bit set is exact; bits above it may
-// be set for bytes that are not below. The same holds for an OR of such results.
+// be set for bytes that are not below.
 constexpr uint64_t bytes_below(uint64_t word, uint8_t limit) {
   return (word - kOnes * limit) & ~word & kHighs;
-}
-
-// The high bit of each byte equal to `value`, the lowest exact as in bytes_below.
-constexpr uint64_t bytes_equal(uint64_t word, uint8_t value) {
-  const uint64_t same = word ^ (kOnes * value);
-  return (same - kOnes) & ~same & kHighs;
 }
 
 // The index (0 to 7) of the byte of the lowest bit set; 8 when none is set.
