@@ -102,7 +102,8 @@ std::string normalize(std::string text, const std::string& dos_dir) {
 // Shows a byte string one line at a time, with CR and other control bytes visible.
 std::string visible(const std::string& line) {
   std::string shown;
-  for (unsigned char ch : line) {
+  for (const char byte : line) {
+    const auto ch = static_cast<unsigned char>(byte);
     if (ch == '\r') {
       shown += "\\r";
     } else if (ch < 32 || ch >= 127) {

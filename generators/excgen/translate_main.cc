@@ -28,9 +28,10 @@ void count_entries(unsigned* entries, unsigned* key_bytes, unsigned* xlation_byt
   size_t record = 0;
   *entries = 0;
   while (at + 4 <= kExceptionEntryBytes) {
-    const unsigned key_length = exceptions[at] | exceptions[at + 1] << 8;
+    const unsigned key_length = exceptions[at] | static_cast<unsigned>(exceptions[at + 1]) << 8;
     if (key_length == 0) break;
-    const unsigned text_length = xlations[record] | xlations[record + 1] << 8;
+    const unsigned text_length = xlations[record] | static_cast<unsigned>(xlations[record + 1])
+                                                        << 8;
     at += 4 + key_length;
     record += 2 + text_length;
     ++*entries;

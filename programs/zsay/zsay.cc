@@ -456,8 +456,9 @@ bool wav_file_whole(const std::string& path) {
       !file.read(reinterpret_cast<char*>(header.data()), header.size())) {
     return false;
   }
-  const uint32_t data = static_cast<uint32_t>(header[40] | (header[41] << 8) | (header[42] << 16) |
-                                              (static_cast<uint32_t>(header[43]) << 24));
+  const uint32_t data = header[40] | static_cast<uint32_t>(header[41]) << 8 |
+                        static_cast<uint32_t>(header[42]) << 16 |
+                        static_cast<uint32_t>(header[43]) << 24;
   return std::memcmp(header.data(), "RIFF", 4) == 0 && data == size - 44;
 }
 
