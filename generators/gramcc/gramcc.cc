@@ -108,6 +108,26 @@ class Compiler {
   // known to be among (a RANGE tested it, and nothing has moved since), if any.
   std::optional<CharSet> next_char_;
   std::optional<CharSet> next_known(const Element& e) const;
+  // While an alternative is compiled: `s` holds where the next non-blank character
+  // stands (nothing has moved since it was found), so it need not be found again.
+  bool s_known_ = false;
+  // The characters that the next non-blank one is among whenever the budget is above
+  // `depth` + kBudgetFloor: the alternative's own test passed (or the dispatch that
+  // jumped to it), and nothing has moved since.
+  struct Tested {
+    CharSet set;
+    int depth;
+  };
+  std::optional<Tested> tested_;
+  std::string find_next() const {
+    return s_known_ ? "" : "    s = compiled::skip_blanks(p, p.position);\n";
+  }
+  static bool within(const CharSet& inner, const CharSet& outer) {
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+      if ((inner[i] & ~outer[i]) != 0) return false;
+    }
+    return true;
+  }
 };
 
 // A node's function is its name as an identifier with "_rule" after it; a group body's
@@ -267,11 +287,9 @@ std::string Compiler::pass_over(const Key& body, const std::string& to) {
     }
     starts = e.op == Op::ALT;
   }
-  return "    if (b > " + std::to_string(depth) +
-         " + kBudgetFloor) {\n"
-         "      s = compiled::skip_blanks(p, p.position);\n"
-         "      if (!compiled::in_set(" +
-         set_name(set) + ", p.text[s])) goto " + to +
+  return "    if (b > " + std::to_string(depth) + " + kBudgetFloor) {\n" +
+         (s_known_ ? "" : "      s = compiled::skip_blanks(p, p.position);\n") +
+         "      if (!compiled::in_set(" + set_name(set) + ", p.text[s])) goto " + to +
          ";\n"
          "    }\n";
 }
@@ -281,17 +299,13 @@ std::string Compiler::reject_entry(const Key& callee, const std::string& to) {
   if (!e.rejects) return "";
   const CharSet set = set_of(e);
   // A RANGE just before has tested the same character against no more than the set.
-  if (next_char_) {
-    bool within = true;
-    for (std::size_t i = 0; i < set.size(); ++i)
-      within = within && ((*next_char_)[i] & ~set[i]) == 0;
-    if (within) return "";
-  }
-  return "    if (b > " + std::to_string(e.depth) +
-         " + kBudgetFloor) {\n"
-         "      s = compiled::skip_blanks(p, p.position);\n"
-         "      if (!compiled::in_set(" +
-         set_name(set) + ", p.text[s])) goto " + to +
+  if (next_char_ && within(*next_char_, set)) return "";
+  // The alternative's test has, whenever this one would run (b = budget - cost).
+  const int cost = callee.second ? kGroupCost : kCallCost;
+  if (tested_ && tested_->depth <= cost + e.depth && within(tested_->set, set)) return "";
+  return "    if (b > " + std::to_string(e.depth) + " + kBudgetFloor) {\n" +
+         (s_known_ ? "" : "      s = compiled::skip_blanks(p, p.position);\n") +
+         "      if (!compiled::in_set(" + set_name(set) + ", p.text[s])) goto " + to +
          ";\n"
          "    }\n";
 }
@@ -554,14 +568,14 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
            target(k, at) + ";\n";
       return true;
     case Op::EOL:
-      c += "  s = compiled::skip_blanks(p, p.position);\n  if (p.text[s] != 0) goto " +
-           target(k, at) + ";\n  p.position = s;\n";
+      c += (s_known_ ? std::string() : "  s = compiled::skip_blanks(p, p.position);\n") +
+           "  if (p.text[s] != 0) goto " + target(k, at) + ";\n  p.position = s;\n";
       return true;
     case Op::KEYWORD: {
       const std::size_t n = t_[at + 1];
       const std::size_t m = t_[at + 2 + n];
       const std::string to = target(k, at);
-      c += "  {\n    s = compiled::skip_blanks(p, p.position);\n";
+      c += "  {\n" + find_next();
       std::string test;
       bool never = false;
       for (std::size_t i = 0; i < n; ++i) {
@@ -606,7 +620,8 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
         }
       } else if (n >= 2 && selector == kCharRange) {
         const unsigned low = word(at + 4) & 0xFF;
-        c += "  s = compiled::skip_blanks(p, p.position);\n  ch = fold_upper(p.text[s]);\n";
+        c += (s_known_ ? std::string() : "  s = compiled::skip_blanks(p, p.position);\n") +
+             "  ch = fold_upper(p.text[s]);\n";
         if (n == 2) {
           c += "  if (ch != " + character(static_cast<uint8_t>(low)) + ") goto " + to + ";\n";
         } else {
@@ -698,8 +713,14 @@ bool Compiler::activation(const Key& k) {
     // What the alternative takes from the one before it ends here.
     const bool takes = alternative > 0 && shared[alternative - 1] != 0;
     const std::size_t lead = leads[alternative];
+    if (starts.count(e.at) != 0) {  // reached from elsewhere
+      s_known_ = false;
+      tested_.reset();
+    }
     if (takes && in_alternative == lead + shared[alternative - 1]) {
       body += "s" + std::to_string(e.at) + ":  // after the elements shared\n";
+      s_known_ = false;  // reached from elsewhere
+      tested_.reset();
     }
     if (shared[alternative] != 0 && in_alternative == lead + shared[alternative]) {
       body += "  compiled::share_done(p, " + share_name(alternative) + ");\n";
@@ -716,10 +737,15 @@ bool Compiler::activation(const Key& k) {
                        ? " ||\n        (p.text[s + 1] & 0xDF) != " + character(a.second)
                        : " ||\n        p.text[s + 1] != " + hex(a.second);
         }
-        body += "  if (budget > " + std::to_string(a.depth) +
-                " + kBudgetFloor) {\n    s = compiled::skip_blanks(p, p.position);\n"
+        // The next non-blank character is found whatever the budget, so that the
+        // elements after the test (and those the dispatch jumps to) find it in `s`.
+        body += "  s = compiled::skip_blanks(p, p.position);\n  if (budget > " +
+                std::to_string(a.depth) +
+                " + kBudgetFloor) {\n"
                 "    if (!compiled::in_set(" +
                 set_name(set_of(a)) + ", p.text[s])" + second + ") goto " + to + ";\n  }\n";
+        s_known_ = true;
+        tested_ = Tested{set_of(a), a.depth};
       }
       body += "@@e" + std::to_string(e.at) + "\n";
     }
@@ -739,6 +765,15 @@ bool Compiler::activation(const Key& k) {
     if (starts.count(e.at) != 0) next_char_.reset();  // reached from elsewhere
     if (!element(k, e, last, &body)) return false;
     next_char_ = next_known(e);
+    // What still holds after the element: EMIT and the like move nothing; a RANGE and
+    // an EOL leave the position on the character they found.
+    const bool still = e.op == Op::NOP || e.op == Op::NOTE || e.op == Op::TRACE_ON ||
+                       e.op == Op::TRACE_OFF || (e.op == Op::ACTION && emitted(e) != 0) ||
+                       (e.op == Op::ACTION && t_[e.at + 1] == 1 && word(e.at + 2) == kEmitWords);
+    const bool finds = e.op == Op::EOL ||
+                       (e.op == Op::ACTION && t_[e.at + 1] >= 2 && word(e.at + 2) == kCharRange);
+    s_known_ = finds || (s_known_ && still);
+    if (!still) tested_.reset();
     const uint16_t found = program.step(e.at).on_failure;
     if (found != kNoStop) failure_blocks.insert(found);
   }
