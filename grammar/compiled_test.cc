@@ -302,6 +302,10 @@ TEST(CompiledParser, SmallGrammars) {
       {"shared-rewritten", {"N?", "N#", "NQ", "Q"}, {0, 1, 4, 5, 8, 256}},
       {"recorded", recorded_lines, {256, 0, 1, 2, 3, 5, 8, 13}},
       {"recorded-first-byte", {"N?", "N#", "Nx", "N"}, {0, 1, 4, 5, 6, 8, 256}},
+      {"tests-itself", {"Y", "X", "y!", "C", "c", "", "  ", "Z"}, {0, 1, 2, 3, 4, 256}},
+      {"found-once",
+       {"A B", "AB", "A  C", "<QZ", "< Q Z", "<Q!Z", "<Q", "Wxy .", "W.", "E", " e", "A"},
+       {0, 2, 4, 256}},
       {"budget", budget_lines},
       {"budget-r", budget_lines},
   };

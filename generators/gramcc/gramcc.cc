@@ -739,11 +739,20 @@ bool Compiler::activation(const Key& k) {
         }
         // The next non-blank character is found whatever the budget, so that the
         // elements after the test (and those the dispatch jumps to) find it in `s`.
-        body += "  s = compiled::skip_blanks(p, p.position);\n  if (budget > " +
-                std::to_string(a.depth) +
-                " + kBudgetFloor) {\n"
-                "    if (!compiled::in_set(" +
-                set_name(set_of(a)) + ", p.text[s])" + second + ") goto " + to + ";\n  }\n";
+        body += "  s = compiled::skip_blanks(p, p.position);\n";
+        // A first element that tests the next characters itself, failing without
+        // effect to the same place, makes the test (which always runs at depth 0) its
+        // own second copy.
+        const bool tests_itself =
+            a.depth == 0 && !takes &&
+            ((e.op == Op::KEYWORD && t_[e.at + 1] > 0) || e.op == Op::EOL ||
+             (e.op == Op::ACTION && t_[e.at + 1] >= 2 && word(e.at + 2) == kCharRange));
+        if (!tests_itself) {
+          body += "  if (budget > " + std::to_string(a.depth) +
+                  " + kBudgetFloor) {\n"
+                  "    if (!compiled::in_set(" +
+                  set_name(set_of(a)) + ", p.text[s])" + second + ") goto " + to + ";\n  }\n";
+        }
         s_known_ = true;
         tested_ = Tested{set_of(a), a.depth};
       }
