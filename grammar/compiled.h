@@ -205,7 +205,8 @@ struct Recorded {
   bool success;
   bool first_byte_written;
   uint8_t first_byte;
-  uint8_t length;  // token bytes appended
+  bool lead_clean;  // the node's leading optional group matched nothing (see take_recorded_rest)
+  uint8_t length;   // token bytes appended
   uint8_t tokens[kRecordedTokens];
 };
 inline std::array<Recorded, kRecordedOutcomes> recorded_outcomes{};
@@ -233,7 +234,9 @@ inline bool enter_recorded(Parse& p, Activation run, uint32_t first, int budget)
     p.tvect.count = r.end_count;
     return r.success;
   }
+  p.recorded_lead_clean = false;
   const bool ok = enter(p, run, first, false, budget);
+  const bool lead_clean = p.recorded_lead_clean;
   if (p.accepted || p.aborted || (ok && p.tvect.count < count)) return ok;
   const std::size_t length = ok ? p.tvect.count - count : 0u;
   if (length > kRecordedTokens) return ok;
@@ -250,8 +253,33 @@ inline bool enter_recorded(Parse& p, Activation run, uint32_t first, int budget)
   r.first_byte_written = (count == 0 && p.tvect.count > 0) || before != after;
   r.first_byte = after;
   r.length = static_cast<uint8_t>(length);
+  r.lead_clean = lead_clean;
   std::memcpy(r.tokens, p.tvect.bytes + count, length);
   return ok;
+}
+
+// In a recorded node of one alternative that begins with an optional group, once the
+// group has matched something: where the node was entered before and its group matched
+// nothing (nor touched the first TVECT byte), its outcome there is that of the rest of
+// the node here, which is put back as enter_recorded puts an outcome back. kShareRun
+// when there is none, else kShareFailed or kShareTaken.
+inline ShareOutcome take_recorded_rest(Parse& p, uint32_t first, int budget) {
+  const uint16_t position = p.position;
+  const uint16_t count = p.tvect.count;
+  const uint8_t before = first_byte(p);
+  for (uint8_t i = 0; i < p.recorded && i < kRecordedOutcomes; ++i) {
+    const Recorded& r = recorded_outcomes[i];
+    if (!r.lead_clean || r.first != first || r.position != position || r.count != count ||
+        budget < r.budget || (!r.first_byte_written && before != r.first_byte)) {
+      continue;
+    }
+    if (r.first_byte_written && p.tvect.capacity > 0) p.tvect.bytes[0] = r.first_byte;
+    std::memcpy(p.tvect.bytes + count, r.tokens, r.length);
+    p.position = r.end_position;
+    p.tvect.count = r.end_count;
+    return r.success ? kShareTaken : kShareFailed;
+  }
+  return kShareRun;
 }
 
 // FNV-1a of a table's bytes: the generated parser names the table it was compiled

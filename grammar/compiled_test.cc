@@ -246,9 +246,9 @@ TEST(CompiledParser, SmallGrammars) {
     budget_lines.push_back(nest(depth, "{", "x", "}") + "!");
     budget_lines.push_back(nest(depth, "(", "x", "]"));
   }
-  std::vector<std::string> recorded_lines = {"N1",       "!N1",       "(N1)",      "(N1&N2)",
-                                             "!(N1)&N2", "((N1))",    "!(!N1&N2)", "(N1",
-                                             "N1&",      "N1&(N2)&N3"};
+  std::vector<std::string> recorded_lines = {
+      "N1",  "!N1",        "(N1)",  "(N1&N2)", "!(N1)&N2",    "((N1))",    "!(!N1&N2)", "(N1",
+      "N1&", "N1&(N2)&N3", "!(N1)", "!((N1))", "!(N1&!(N2))", "!(N1)&!N2", "!N1&N2",    "!!(N1)"};
   for (int depth = 3; depth <= 9; depth += 3) recorded_lines.push_back(nest(depth, "(", "N1", ")"));
   const std::vector<Case> cases = {
       {"ordered", {"DO", "dos", "DOSX", "x", ""}},
@@ -301,6 +301,7 @@ TEST(CompiledParser, SmallGrammars) {
       {"shared-first-byte", {"N1AB", "N1AC", "N1A", "N1", "(N1)AB"}, {256, 0, 1, 4, 5, 6, 9, 14}},
       {"shared-rewritten", {"N?", "N#", "NQ", "Q"}, {0, 1, 4, 5, 8, 256}},
       {"recorded", recorded_lines, {256, 0, 1, 2, 3, 5, 8, 13}},
+      {"recorded-lead", {"!?!x", "!?!x&", "!x", "!?Z&", "!?!?!x"}, {0, 3, 4, 5, 7, 8, 256}},
       {"recorded-first-byte", {"N?", "N#", "Nx", "N"}, {0, 1, 4, 5, 6, 8, 256}},
       {"tests-itself", {"Y", "X", "y!", "C", "c", "", "  ", "Z"}, {0, 1, 2, 3, 4, 256}},
       {"found-once",

@@ -39,6 +39,7 @@ struct Parse {
   uint32_t compiled_calls_left = 0;
   uint8_t recorded = 0;  // outcomes recorded in this line (compiled.h), and the next slot
   uint8_t recorded_next = 0;
+  bool recorded_lead_clean = false;  // a recorded node returns: its leading group matched nothing
 };
 
 // Runs one activation on the memo engine: a node entered at `first` (through the start

@@ -103,7 +103,10 @@ class Compiler {
   std::map<Key, std::string> names_;  // each activation's function, from its rule
   std::map<Key, const RuleText*> rules_;
   std::set<std::size_t> recorded_;  // nodes whose outcomes the memo records
-  std::set<Key> accepts_;           // activations that can reach an ACCEPT
+  // Recorded nodes of one alternative that begins with an optional group, each with the
+  // element after the group (see run()).
+  std::map<std::size_t, std::size_t> rests_;
+  std::set<Key> accepts_;  // activations that can reach an ACCEPT
   // While an alternative is compiled: the characters that the next non-blank one is
   // known to be among (a RANGE tested it, and nothing has moved since), if any.
   std::optional<CharSet> next_char_;
@@ -701,8 +704,24 @@ bool Compiler::activation(const Key& k) {
     shares += "  compiled::Shared " + share_name(j) + ";\n";
     reset += "    " + share_name(j) + ".state = 0;\n";
   }
+  const auto rest = k.second ? rests_.end() : rests_.find(k.first);
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const Element& e = elements[i];
+    if (rest != rests_.end() && e.at == rest->second) {
+      body += "  // " + std::to_string(e.at) +
+              " the rest: where the group matched something, the outcome that the rest had\n"
+              "  // here when the node was entered here\n"
+              "  lead_clean = p.position == sp && p.tvect.count == sc &&\n"
+              "               compiled::first_byte(p) == lead_byte;\n"
+              "  if (!lead_clean) {\n"
+              "    switch (compiled::take_recorded_rest(p, " +
+              std::to_string(k.first) +
+              ", budget)) {\n"
+              "      case compiled::kShareFailed:\n        goto fail;\n"
+              "      case compiled::kShareTaken:\n        goto done;\n"
+              "      default:\n        break;\n    }\n  }\n";
+      used_.insert("fail");
+    }
     if (starts.count(e.at) != 0) {
       alternative =
           static_cast<std::size_t>(std::find(firsts.begin(), firsts.end(), i) - firsts.begin());
@@ -853,6 +872,22 @@ bool Compiler::activation(const Key& k) {
          "  [[maybe_unused]] uint16_t iterations = 0;\n";
   }
   f += shares;
+  if (rest != rests_.end()) {
+    // The node tells enter_recorded, as it returns, whether its group matched nothing.
+    f += "  bool lead_clean = false;\n  const uint8_t lead_byte = compiled::first_byte(p);\n";
+    std::string told;
+    for (std::size_t from = 0; from < labelled.size();) {
+      std::size_t to = labelled.find('\n', from);
+      if (to == std::string::npos) to = labelled.size();
+      const std::string line = labelled.substr(from, to - from);
+      if (line == "  return true;" || line == "  return compiled::fail(p, sp, sc);") {
+        told += "  p.recorded_lead_clean = lead_clean;\n";
+      }
+      told += line + "\n";
+      from = to + 1;
+    }
+    labelled = told + "done:\n  p.recorded_lead_clean = lead_clean;\n  return true;\n";
+  }
   f += "  [[maybe_unused]] uint16_t s = 0;\n  [[maybe_unused]] uint8_t ch = 0;\n"
        "  [[maybe_unused]] int b = 0;\n"
        "  if (budget <= kBudgetFloor) {\n    abort_parse(p, kFailBudget);\n    goto fail;\n  }\n";
@@ -929,6 +964,17 @@ bool Compiler::run(std::string_view entry, std::string_view source_name, std::st
         }
       }
     }
+  }
+  // A recorded node of one alternative that begins with an optional group: entered
+  // where the group matches nothing, its outcome is that of its rest there. Entered
+  // before that place with the group matching up to it (a NOT before a bracket that an
+  // earlier alternative entered the node at, past its own NOT), its rest would run there
+  // again: it takes that outcome instead.
+  for (const std::size_t node : recorded_) {
+    const std::vector<std::vector<Element>>& list = alternatives[Key{node, false}];
+    if (list.size() != 1 || list[0].size() < 3 || list[0][0].op != Op::GROUP) continue;
+    if (t_[program.step(list[0][0].at + 1).level_end + kEndgroupMin] != 0) continue;
+    rests_[node] = list[0][1].at;
   }
   for (std::size_t i = 0; i < queue_.size(); ++i) {
     if (!activation(queue_[i])) return false;
