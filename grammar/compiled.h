@@ -117,6 +117,15 @@ inline bool text(Parse& p, const CharSet& stops, std::size_t at) {
   return true;
 }
 
+// Whether appending `n` token bytes that begin with `first` would fit and leave the
+// first TVECT byte as it stands: then an EMIT whose alternative fails right after it
+// leaves nothing that anything reads, as if it had not run.
+inline bool emit_keeps_first_byte(const Parse& p, uint8_t first, uint16_t n) {
+  const TvectWriter& t = p.tvect;
+  if (t.capacity < n || t.count > t.capacity - n) return false;  // an overflow marks it
+  return t.count > 0 || t.bytes[0] == first;
+}
+
 // Undoes an activation: where it started.
 inline bool fail(Parse& p, uint16_t position, uint16_t count) {
   p.position = position;

@@ -38,7 +38,7 @@ std::string character(uint8_t ch) {
 
 // Alternatives in a row that the next character can rule out, from which the compiled
 // code looks at it once to pass over those it cannot start.
-constexpr std::size_t kDispatchAlternatives = 3;
+constexpr std::size_t kDispatchAlternatives = 2;
 
 struct Element {
   std::size_t at;
@@ -80,6 +80,7 @@ class Compiler {
   bool activation(const Key& k);
   std::string target(const Key& k, std::size_t at);
   std::string reject_entry(const Key& callee, const std::string& to);
+  std::string reject_emitting(const Key& callee, const std::string& to);
   std::string pass_over(const Key& body, const std::string& to);
   bool element(const Key& k, const Element& e, std::size_t last, std::string* out);
   template <class Rejectable>
@@ -299,7 +300,7 @@ std::string Compiler::pass_over(const Key& body, const std::string& to) {
 
 std::string Compiler::reject_entry(const Key& callee, const std::string& to) {
   const Entry& e = program.entry(callee.first, callee.second);
-  if (!e.rejects) return "";
+  if (!e.rejects) return reject_emitting(callee, to);
   const CharSet set = set_of(e);
   // A RANGE just before has tested the same character against no more than the set.
   if (next_char_ && within(*next_char_, set)) return "";
@@ -311,6 +312,33 @@ std::string Compiler::reject_entry(const Key& callee, const std::string& to) {
          "      if (!compiled::in_set(" + set_name(set) + ", p.text[s])) goto " + to +
          ";\n"
          "    }\n";
+}
+
+// A node of one alternative that begins with an EMIT before an element that the next
+// character rules out (a statement head before its variable): not entered where the
+// EMIT would leave nothing that anything reads, as the alternative would fail right
+// after it and undo it. Only with the budget to spare that rejecting that element needs.
+std::string Compiler::reject_emitting(const Key& callee, const std::string& to) {
+  if (callee.second) return "";
+  std::vector<Element> elements;
+  std::size_t last = 0;
+  std::string ignored;
+  std::string* const error = error_;
+  error_ = &ignored;
+  const bool walked = walk(callee, &elements, &last);
+  error_ = error;
+  if (!walked || elements.size() < 3 || emitted(elements[0]) == 0) return "";
+  for (const Element& e : elements) {
+    if (e.op == Op::ALT) return "";
+  }
+  const Alternative& after = program.alternative(elements[1].at);
+  if (!after.rejects) return "";
+  return "    if (b > " + std::to_string(after.depth) + " + kBudgetFloor) {\n" +
+         (s_known_ ? "" : "      s = compiled::skip_blanks(p, p.position);\n") +
+         "      if (!compiled::in_set(" + set_name(set_of(after)) +
+         ", p.text[s]) &&\n          compiled::emit_keeps_first_byte(p, " +
+         hex(t_[elements[0].at + 4]) + ", " + std::to_string(emitted(elements[0])) + ")) goto " +
+         to + ";\n    }\n";
 }
 
 // Where the activation has several alternatives in a row from its first that the next
