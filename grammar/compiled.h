@@ -53,7 +53,7 @@ inline constexpr std::array<bool, 256> kWordChar = [] {
 // is the interpreter's.
 inline bool put(Parse& p, const uint8_t* bytes, uint16_t n) {
   TvectWriter& t = p.tvect;
-  if (t.capacity < n || t.count > t.capacity - n) return t.overflow();
+  if (int{t.count} + n > int{t.capacity}) return t.overflow();  // in int: no wrap
   std::memcpy(t.bytes + t.count, bytes, n);
   t.count = static_cast<uint16_t>(t.count + n);
   return true;
