@@ -305,6 +305,7 @@ TEST(CompiledParser, SmallGrammars) {
       {"emit-head",
        {"<Q", "<N1", "<s 1", "N1", "S1", "Q", "X", "", "n 2"},
        {0, 1, 3, 4, 5, 7, 8, 12, 256}},
+      {"pass-then", {"+N1", "+ N1", "N1", " N1", "+", "x", "++N1"}},
       {"recorded-first-byte", {"N?", "N#", "Nx", "N"}, {0, 1, 4, 5, 6, 8, 256}},
       {"tests-itself", {"Y", "X", "y!", "C", "c", "", "  ", "Z"}, {0, 1, 2, 3, 4, 256}},
       {"found-once",

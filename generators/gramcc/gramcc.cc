@@ -123,6 +123,11 @@ class Compiler {
     int depth;
   };
   std::optional<Tested> tested_;
+  // The element after the one being compiled (nullptr at the end), and, once an
+  // optional group's pass-over has been compiled to jump to the next element with the
+  // next character found, that element's offset (see element()).
+  const Element* next_element_ = nullptr;
+  std::optional<std::size_t> resume_;
   std::string find_next() const {
     return s_known_ ? "" : "    s = compiled::skip_blanks(p, p.position);\n";
   }
@@ -678,8 +683,33 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
       // rules out, matches nothing at once: each would fail without effect, and the
       // body with it, which the minimum of 0 turns into success where it stood.
       std::string passes;
-      if (!call && t_[program.step(at + 1).level_end + kEndgroupMin] == 0) {
-        passes = pass_over(callee, "k" + std::to_string(at));
+      const bool optional = !call && t_[program.step(at + 1).level_end + kEndgroupMin] == 0;
+      std::string past = "k" + std::to_string(at);
+      if (optional) {
+        passes = pass_over(callee, past);
+        // Passed over, the group has left the next non-blank character where the
+        // pass-over found it: the next element's test (a call's, or a group's that must
+        // match) takes it from there, and only the way through the group finds it again.
+        const Element* n = next_element_;
+        if (!passes.empty() && n != nullptr &&
+            (n->op == Op::CALL ||
+             (n->op == Op::GROUP && t_[program.step(n->at + 1).level_end + kEndgroupMin] != 0))) {
+          const bool n_call = n->op == Op::CALL;
+          const Entry& ne = program.entry(n_call ? word(n->at + 1) : n->at + 1, !n_call);
+          if (ne.rejects) {
+            past = "r" + std::to_string(n->at);
+            passes = pass_over(callee, past);
+            resume_ = n->at;
+          }
+        }
+      }
+      const bool resumes = resume_ && *resume_ == at;
+      if (resumes) {
+        // The optional group before ran: the next character is found again; passed
+        // over, it jumped here with it found.
+        c += "  s = compiled::skip_blanks(p, p.position);\nr" + std::to_string(at) + ":\n";
+        resume_.reset();
+        s_known_ = true;
       }
       c += "  {\n    b = budget - " + std::to_string(cost) + ";\n" + passes +
            reject_entry(callee, to);
@@ -693,7 +723,7 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
       // Only an activation that can reach an ACCEPT can end the parse with success.
       c += std::string("    if (p.aborted) goto fail;\n") +
            (accepts_.count(callee) != 0 ? "    if (p.accepted) return true;\n" : "") + "  }\n";
-      if (!passes.empty()) c += "k" + std::to_string(at) + ":\n";
+      if (!passes.empty() && past[0] == 'k') c += "k" + std::to_string(at) + ":\n";
       return true;
     }
   }
@@ -819,6 +849,7 @@ bool Compiler::activation(const Key& k) {
       }
     }
     if (starts.count(e.at) != 0) next_char_.reset();  // reached from elsewhere
+    next_element_ = i + 1 < elements.size() ? &elements[i + 1] : nullptr;
     if (!element(k, e, last, &body)) return false;
     next_char_ = next_known(e);
     // What still holds after the element: EMIT and the like move nothing; a RANGE and
