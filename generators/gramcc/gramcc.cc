@@ -128,6 +128,26 @@ class Compiler {
   // next character found, that element's offset (see element()).
   const Element* next_element_ = nullptr;
   std::optional<std::size_t> resume_;
+  std::size_t rest_at_ = 0;  // where the rest of the node being compiled begins, if it has one
+  // Whether the element's code begins by looking at the next non-blank character: a
+  // keyword, RANGE or EOL, a call or group with a first-character test, an optional
+  // group (its pass-over).
+  bool looks_first(const Element& n) {
+    switch (n.op) {
+      case Op::KEYWORD:
+      case Op::EOL:
+        return true;
+      case Op::ACTION:
+        return t_[n.at + 1] >= 2 && word(n.at + 2) == kCharRange;
+      case Op::CALL:
+        return program.entry(word(n.at + 1), false).rejects;
+      case Op::GROUP:
+        return t_[program.step(n.at + 1).level_end + kEndgroupMin] == 0 ||
+               program.entry(n.at + 1, true).rejects;
+      default:
+        return false;
+    }
+  }
   std::string find_next() const {
     return s_known_ ? "" : "    s = compiled::skip_blanks(p, p.position);\n";
   }
@@ -545,6 +565,13 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
   const std::size_t at = e.at;
   std::string& c = *out;
   c += "  // " + std::to_string(at) + " " + kOps[static_cast<int>(e.op)].name + "\n";
+  if (resume_ && *resume_ == at) {
+    // The optional group before ran: the next character is found again; passed over,
+    // it jumped here with it found.
+    c += "  s = compiled::skip_blanks(p, p.position);\nr" + std::to_string(at) + ":\n";
+    resume_.reset();
+    s_known_ = true;
+  }
   // What ends an alternative that completed: the end of its level.
   const auto complete = [&]() -> bool {
     const uint16_t end = program.step(at).level_end;
@@ -691,25 +718,12 @@ bool Compiler::element(const Key& k, const Element& e, std::size_t last, std::st
         // pass-over found it: the next element's test (a call's, or a group's that must
         // match) takes it from there, and only the way through the group finds it again.
         const Element* n = next_element_;
-        if (!passes.empty() && n != nullptr &&
-            (n->op == Op::CALL ||
-             (n->op == Op::GROUP && t_[program.step(n->at + 1).level_end + kEndgroupMin] != 0))) {
-          const bool n_call = n->op == Op::CALL;
-          const Entry& ne = program.entry(n_call ? word(n->at + 1) : n->at + 1, !n_call);
-          if (ne.rejects) {
-            past = "r" + std::to_string(n->at);
-            passes = pass_over(callee, past);
-            resume_ = n->at;
-          }
+        // (Not where a recorded node's rest begins: the way there looks at the group.)
+        if (!passes.empty() && n != nullptr && looks_first(*n) && n->at != rest_at_) {
+          past = "r" + std::to_string(n->at);
+          passes = pass_over(callee, past);
+          resume_ = n->at;
         }
-      }
-      const bool resumes = resume_ && *resume_ == at;
-      if (resumes) {
-        // The optional group before ran: the next character is found again; passed
-        // over, it jumped here with it found.
-        c += "  s = compiled::skip_blanks(p, p.position);\nr" + std::to_string(at) + ":\n";
-        resume_.reset();
-        s_known_ = true;
       }
       c += "  {\n    b = budget - " + std::to_string(cost) + ";\n" + passes +
            reject_entry(callee, to);
@@ -763,6 +777,7 @@ bool Compiler::activation(const Key& k) {
     reset += "    " + share_name(j) + ".state = 0;\n";
   }
   const auto rest = k.second ? rests_.end() : rests_.find(k.first);
+  rest_at_ = rest != rests_.end() ? rest->second : 0;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const Element& e = elements[i];
     if (rest != rests_.end() && e.at == rest->second) {
