@@ -5,8 +5,9 @@
 # (callgrind) and the peak memory, for two scripts: the benchmark's own blocks and a
 # varied script of every kind of line (taviq_bench --mixed: every statement and SET
 # option, conditions, bracket nests, long expressions, labels, warnings). Then the
-# varied script's kinds one at a time against luac's rate on the whole varied file, the
-# parser's text size, a one-line run of each against /bin/true, and the machine's load.
+# varied script's kinds one at a time, each in turns with luac on the whole varied file
+# of as many lines, the parser's text size, a one-line run of each against /bin/true,
+# and the machine's load.
 #   scripts/bench-luac.sh [LINES...]    line counts (default 20000 200000 1000000)
 # BENCH_BUILD names the build folder (default build-bench, a release build);
 # BENCH_RUNS the timed runs per input, of which the fastest counts (default 5);
@@ -140,7 +141,6 @@ per_line() {
 
 cd "$work"
 echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors${BENCH_CPU:+, measured on processor $BENCH_CPU}"
-declare -A luac_rate
 for script in own mixed; do
   echo "script: $script"
   printf '%9s %12s %12s %7s %10s %10s %7s %9s %9s\n' lines "taviq l/s" "luac l/s" ratio \
@@ -150,7 +150,6 @@ for script in own mixed; do
     lines=$(wc -l < BENCH.CMD)
     read -r t_taviq t_luac < <(fastest_pair "$taviq" /S BENCH.CMD OUT.SCR -- luac5.4 -p bench.lua)
     read -r i_taviq i_luac < <(per_line "$script" "$target")
-    luac_rate[$script]=$(calc "$lines / $t_luac")
     printf '%9d %12.0f %12.0f %7.2f %10.0f %10.0f %7.2f %9s %9s\n' "$lines" \
       "$(calc "$lines / $t_taviq")" "$(calc "$lines / $t_luac")" "$(calc "$t_luac / $t_taviq")" \
       "$i_taviq" "$i_luac" "$(calc "$i_taviq / $i_luac")" \
@@ -160,19 +159,21 @@ done
 echo "ratio: taviq's lines per second over luac's (above 1: taviq is faster);" \
   "i ratio: taviq's instructions a line over luac's"
 
-# Each kind of the varied script alone, against luac's rate on the whole varied file
-# (the last line count above).
-echo "kinds of the varied script, $kind_lines lines each, against luac's" \
-  "$(printf '%.0f' "${luac_rate[mixed]}") lines/s on the varied file"
-printf '%14s %12s %7s %10s\n' kind "taviq l/s" ratio "taviq i/l"
+# Each kind of the varied script alone against luac's average: its runs in turns with
+# luac's on the whole varied file of as many lines, so that both see the same load.
+make_pair mixed "$kind_lines" VARIED.CMD varied.lua
+varied_lines=$(wc -l < varied.lua)
+echo "kinds of the varied script, $kind_lines lines each, each timed in turns with luac" \
+  "on the varied file of $varied_lines lines"
+printf '%14s %12s %12s %7s %10s\n' kind "taviq l/s" "luac l/s" ratio "taviq i/l"
 for kind in $("$bin/taviq_bench" --kinds); do
   "$bin/taviq_bench" --mixed "$kind_lines" KIND.CMD kind.lua "$kind"
   lines=$(wc -l < KIND.CMD)
-  t=$(fastest "$taviq" /S KIND.CMD KIND.SCR)
+  read -r t t_luac < <(fastest_pair "$taviq" /S KIND.CMD KIND.SCR -- luac5.4 -p varied.lua)
   "$bin/taviq_bench" --mixed 20000 KIND.CMD kind.lua "$kind"
   i=$(calc "$(instructions "$taviq" /S KIND.CMD KIND.SCR) / $(wc -l < KIND.CMD)")
-  printf '%14s %12.0f %7.2f %10.0f\n' "$kind" "$(calc "$lines / $t")" \
-    "$(calc "$lines / $t / ${luac_rate[mixed]}")" "$i"
+  printf '%14s %12.0f %12.0f %7.2f %10.0f\n' "$kind" "$(calc "$lines / $t")" \
+    "$(calc "$varied_lines / $t_luac")" "$(calc "($lines / $t) / ($varied_lines / $t_luac)")" "$i"
 done
 
 # The parser's machine code beside the whole program's.
