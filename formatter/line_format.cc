@@ -496,29 +496,6 @@ bool put_keyword(const LineText& line, const Item& item, const Facts& facts,
   return true;
 }
 
-// Whether the layout leaves a keyword item exactly as it stands.
-template <typename Facts>
-bool keyword_stays(const LineText& line, const Item& item, const Facts& facts,
-                   const KeywordSpellings& measured, KeywordStyle style) {
-  if (style == KeywordStyle::kKeep) return true;
-  // Written as the layout writes it, the usual case: keyword_spelling would give the
-  // item's own bytes. Anything else takes the whole test below.
-  const bool full = style == KeywordStyle::kFull && facts.skips_rest;
-  const Spelling& form = full ? measured.full_form : measured.short_form;
-  const size_t item_length = item.end - item.begin;
-  if (form.is_keyword && item.kind == Piece::kWord && item_length == form.length) {
-    const char* const chosen = full ? full_spelling(facts) : facts.keyword;
-    const uint8_t* const text = &line.bytes[item.begin];
-    size_t k = 0;
-    while (k < item_length && text[k] == static_cast<uint8_t>(chosen[k])) ++k;
-    if (k == item_length) return true;
-  }
-  const uint8_t* spelling = nullptr;
-  size_t length = 0;
-  return !keyword_spelling(line, item, facts, measured, style, &spelling, &length) ||
-         spelling == &line.bytes[item.begin];
-}
-
 struct Layout {
   bool keywords;   // write the keywords in the chosen style
   bool canonical;  // the fixed blanks beside operators
@@ -574,7 +551,7 @@ void lay_out_code(const LineText& line, const CutLine& cut, const Meaning& m,
 
 // A keyword as the layout writes it, for one test of a whole word: its spelling's
 // first eight letters as a little-endian word, its length, and whether a word written
-// so is the keyword (else the whole test of keyword_stays decides).
+// so is the keyword (else keyword_spelling's whole test decides).
 struct LaidKeyword {
   uint64_t letters;
   uint8_t length;
@@ -625,7 +602,13 @@ bool keyword_item_stays(const LineText& line, uint16_t begin, uint16_t end, cons
   if (is_laid_keyword(&line.bytes[begin], end - begin, laid[static_cast<size_t>(style)][index])) {
     return true;
   }
-  return keyword_stays(line, Item{begin, end, Piece::kWord, false}, facts, measured[index], style);
+  // Anything else stays where keyword_spelling would copy it as it stands or give its
+  // own bytes.
+  const uint8_t* spelling = nullptr;
+  size_t length = 0;
+  return !keyword_spelling(line, Item{begin, end, Piece::kWord, false}, facts, measured[index],
+                           style, &spelling, &length) ||
+         spelling == &line.bytes[begin];
 }
 
 // Whether the word item is one of the words after which a '+' or '-' is a sign.

@@ -8,22 +8,11 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const vsctm = require("vscode-textmate");
-const oniguruma = require("vscode-oniguruma");
+const {INITIAL, check, linesOf, fixtureScripts, loadGrammar, finish, run} =
+    require(path.join(__dirname, "..", "lsp", "editor", "textmate", "reference_engine.js"));
 const {makeHighlighter, classOfScope} = require(path.join(__dirname, "page", "highlight.js"));
 
 const [grammarFile, exampleFile, goldenDir] = process.argv.slice(2);
-let failures = 0;
-function check(ok, what) {
-  if (!ok) {
-    failures++;
-    console.log("FAIL " + what);
-  }
-}
-
-function linesOf(file) {
-  return fs.readFileSync(file, "latin1").split(/\r\n|\r|\n/);
-}
 
 // The page's classes of each line, the state carried on as the page carries it.
 function pageClasses(highlighter, lines) {
@@ -37,7 +26,7 @@ function pageClasses(highlighter, lines) {
 
 // The reference engine's class of each character: its innermost scope with a class.
 function engineClasses(grammar, lines) {
-  let stack = vsctm.INITIAL;
+  let stack = INITIAL;
   return lines.map((line) => {
     const r = grammar.tokenizeLine(line, stack);
     stack = r.ruleStack;
@@ -49,17 +38,6 @@ function engineClasses(grammar, lines) {
     }
     return classes;
   });
-}
-
-function fixtures() {
-  const files = [exampleFile];
-  for (const c of fs.readdirSync(goldenDir)) {
-    for (const f of fs.readdirSync(path.join(goldenDir, c))) {
-      const file = path.join(goldenDir, c, f);
-      if (/\.cmd$/i.test(f) && fs.statSync(file).isFile()) files.push(file);
-    }
-  }
-  return files;
 }
 
 async function main() {
@@ -127,17 +105,8 @@ async function main() {
             highlighter.initial.key, "an unclosed string leaves no region open");
 
   // Every character of the example and the golden fixtures as the reference engine has it.
-  const wasm = fs.readFileSync(require.resolve("vscode-oniguruma/release/onig.wasm")).buffer;
-  await oniguruma.loadWASM(wasm);
-  const registry = new vsctm.Registry({
-    onigLib: Promise.resolve({
-      createOnigScanner: (p) => new oniguruma.OnigScanner(p),
-      createOnigString: (s) => new oniguruma.OnigString(s),
-    }),
-    loadGrammar: async () => vsctm.parseRawGrammar(fs.readFileSync(grammarFile, "utf8"), grammarFile),
-  });
-  const engine = await registry.loadGrammar("source.taviq");
-  const files = fixtures();
+  const engine = await loadGrammar(grammarFile);
+  const files = fixtureScripts(exampleFile, goldenDir);
   let characters = 0;
   for (const file of files) {
     const lines = linesOf(file);
@@ -205,11 +174,7 @@ async function main() {
   check(keys[0] !== own.initial.key && keys[1] === keys[0] && keys[2] === own.initial.key,
         `the region stays open to its own end: ${JSON.stringify(keys)}`);
 
-  console.log(`${files.length} files, ${characters} characters, ${failures} failures`);
-  process.exit(failures === 0 ? 0 : 1);
+  finish(`${files.length} files, ${characters} characters`);
 }
 
-main().catch((e) => {
-  console.log("FAIL " + e.stack);
-  process.exit(1);
-});
+run(main);

@@ -4,28 +4,15 @@
 // such and every line is read to its end.
 //   node textmate_test.js GRAMMAR_JSON EXAMPLE_CMD GOLDEN_FOLDER
 "use strict";
-const fs = require("fs");
 const path = require("path");
-const vsctm = require("vscode-textmate");
-const oniguruma = require("vscode-oniguruma");
+const {INITIAL, check, linesOf, fixtureScripts, loadGrammar, finish, run} =
+    require(path.join(__dirname, "reference_engine.js"));
 
 const [grammarFile, exampleFile, goldenDir] = process.argv.slice(2);
-let failures = 0;
-function check(ok, what) {
-  if (!ok) {
-    failures++;
-    console.log("FAIL " + what);
-  }
-}
-
-// The lines of a script as taviq reads them (CR, CR LF or LF end a line).
-function linesOf(file) {
-  return fs.readFileSync(file, "latin1").split(/\r\n|\r|\n/);
-}
 
 // Each line's tokens: [{start, end, scopes}].
 function tokenize(grammar, lines) {
-  let stack = vsctm.INITIAL;
+  let stack = INITIAL;
   return lines.map((line) => {
     const r = grammar.tokenizeLine(line, stack);
     stack = r.ruleStack;
@@ -39,16 +26,7 @@ function scopesAt(tokens, column) {
 }
 
 async function main() {
-  const wasm = fs.readFileSync(require.resolve("vscode-oniguruma/release/onig.wasm")).buffer;
-  await oniguruma.loadWASM(wasm);
-  const registry = new vsctm.Registry({
-    onigLib: Promise.resolve({
-      createOnigScanner: (p) => new oniguruma.OnigScanner(p),
-      createOnigString: (s) => new oniguruma.OnigString(s),
-    }),
-    loadGrammar: async () => vsctm.parseRawGrammar(fs.readFileSync(grammarFile, "utf8"), grammarFile),
-  });
-  const grammar = await registry.loadGrammar("source.taviq");
+  const grammar = await loadGrammar(grammarFile);
   check(grammar !== null, "the grammar loads");
 
   // Chosen places of the example: [text to find on its line, offset in it, scope].
@@ -90,12 +68,7 @@ async function main() {
 
   // Every golden fixture and the example: comment lines whole, quoted text as
   // strings, label definitions as labels, every line read to its end.
-  const files = [exampleFile];
-  for (const c of fs.readdirSync(goldenDir)) {
-    for (const f of fs.readdirSync(path.join(goldenDir, c))) {
-      if (/\.cmd$/i.test(f) && fs.statSync(path.join(goldenDir, c, f)).isFile()) files.push(path.join(goldenDir, c, f));
-    }
-  }
+  const files = fixtureScripts(exampleFile, goldenDir);
   let lines = 0;
   for (const file of files) {
     const text = linesOf(file);
@@ -120,11 +93,7 @@ async function main() {
       }
     });
   }
-  console.log(`${files.length} files, ${lines} lines, ${failures} failures`);
-  process.exit(failures === 0 ? 0 : 1);
+  finish(`${files.length} files, ${lines} lines`);
 }
 
-main().catch((e) => {
-  console.log("FAIL " + e.stack);
-  process.exit(1);
-});
+run(main);
